@@ -34,7 +34,11 @@ class TextString {
   void Truncate(std::size_t length) noexcept;
 
   void AppendChar(char byte);
+  void AppendRepeated(char byte, std::size_t count);
   void Append(std::string_view bytes);
+  // Lengthens the text by `bytes` and returns where they start, for the
+  // caller to fill (the terminator is already in place after them).
+  char* AppendSpace(std::size_t bytes);
   // UTF-16 converted to UTF-8 (stops at an unpaired or invalid unit).
   void AppendWide(std::u16string_view text);
 
@@ -65,6 +69,7 @@ class WideString {
   void Reserve(std::size_t units);
   void AppendUnit(char16_t unit);
   void Append(std::u16string_view units);
+  char16_t* AppendSpace(std::size_t units);
   // UTF-8 converted to UTF-16 (stops at a malformed byte or above U+10FFFF).
   void AppendUtf8(std::string_view text);
 

@@ -1,0 +1,47 @@
+// UTF-8 <-> UTF-16 conversion, one code point at a time. Texts are UTF-8
+// inside the program; UTF-16 appears only at the platform's wide-character
+// boundaries (clipboard, typed characters, window titles).
+//
+// Decoding never reads past the end of its input and refuses what cannot be
+// represented faithfully: a malformed or truncated UTF-8 sequence, an
+// overlong form, an encoded surrogate, a value above U+10FFFF, or an unpaired
+// UTF-16 surrogate. Converters stop at the first such place.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace tapsmith {
+
+inline constexpr char32_t kMaxCodePoint = 0x10FFFF;
+
+// Decodes the code point starting at `position` and advances `position` past
+// it. Returns false (position unchanged) at the end or at an invalid sequence.
+bool DecodeUtf8(std::string_view text, std::size_t& position, char32_t& codePoint) noexcept;
+bool DecodeUtf16(std::u16string_view text, std::size_t& position, char32_t& codePoint) noexcept;
+
+// Encodes a valid code point (not a surrogate, at most U+10FFFF); returns the
+// number of units written (1-4 bytes, 1-2 units), 0 for an invalid value.
+std::size_t EncodeUtf8(char32_t codePoint, char (&out)[4]) noexcept;
+std::size_t EncodeUtf16(char32_t codePoint, char16_t (&out)[2]) noexcept;
+
+// Length of the valid prefix of `text` and the number of units it converts to.
+struct UtfExtent {
+  std::size_t consumed;  // input units up to the first invalid place
+  std::size_t produced;  // output units of that prefix
+};
+UtfExtent MeasureUtf8AsUtf16(std::string_view text) noexcept;
+UtfExtent MeasureUtf16AsUtf8(std::u16string_view text) noexcept;
+
+// Converts the valid prefix into `out`, which must hold the `produced` count
+// given by the matching Measure function; returns the units written.
+std::size_t ConvertUtf8ToUtf16(std::string_view text, char16_t* out) noexcept;
+std::size_t ConvertUtf16ToUtf8(std::u16string_view text, char* out) noexcept;
+
+// Number of code points in `text`, counting every byte that does not
+// continue a sequence (so a cut never falls inside a character).
+std::size_t CountUtf8Characters(std::string_view text) noexcept;
+// Byte length of the first `characters` characters of `text`.
+std::size_t Utf8PrefixBytes(std::string_view text, std::size_t characters) noexcept;
+
+}  // namespace tapsmith
