@@ -25,6 +25,15 @@ void ZoneFree(void* pointer);
 void* ZoneReallocate(void* pointer, std::size_t newSize, std::size_t bytesToKeep = SIZE_MAX);
 // Allocates `size` bytes and copies them from `source`; null when size is 0.
 void* ZoneDuplicate(const void* source, std::size_t size);
+// Bytes usable in the zone of `pointer` (at least what was asked for); 0 for null.
+std::size_t ZoneUsableSize(const void* pointer);
+
+// Receives report text; `text` is not zero-terminated.
+using ZoneReportSink = void (*)(void* context, const char* text, std::size_t length);
+// Writes the block list and its first inconsistency, lines ending in "\r\n".
+// Takes no lock: it serves the crash report, which may run while the lock is
+// held, and the sink may allocate.
+void WriteZoneHeapReport(ZoneReportSink sink, void* context);
 
 // Object construction and containers cannot report exhaustion by return value
 // (the code is built without exceptions): they end the program with a message.

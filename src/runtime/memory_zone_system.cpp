@@ -42,6 +42,13 @@ void* ZoneDuplicate(const void* source, std::size_t size) {
   return copy;
 }
 
+std::size_t ZoneUsableSize(const void* pointer) { return pointer ? malloc_usable_size(const_cast<void*>(pointer)) : 0; }
+
+void WriteZoneHeapReport(ZoneReportSink sink, void* context) {
+  static const char kText[] = "Memory zones routed to the system allocator\r\n";
+  sink(context, kText, sizeof(kText) - 1);
+}
+
 void ZoneOutOfMemory(std::size_t size) {
   std::fprintf(stderr, "Out of memory allocating %zu bytes\n", size);
   std::abort();
