@@ -9,6 +9,10 @@
 
 namespace tapsmith {
 
+// Vendor codes; the generation code of a processor starts with its vendor's.
+inline constexpr uint32_t kVendorCodeIntel = 0x10000000;
+inline constexpr uint32_t kVendorCodeAmd = 0x20000000;
+
 struct SystemInformation {
   // Processor identification leaf 1.
   uint32_t standardFeaturesEdx = 0;
@@ -24,7 +28,7 @@ struct SystemInformation {
   uint32_t level1DataCacheBytes = 0;
   uint32_t level2CacheBytes = 0;
   uint64_t level3CacheBytes = 0;
-  uint64_t clockFrequency = 0;  // ticks per second of the tick source
+  uint64_t clockFrequency = 0;  // ticks per second of ReadClockTicks()
   uint32_t generationCode = 0;
   char vendor[13] = {};
   char brand[49] = {};
@@ -34,6 +38,12 @@ struct SystemInformation {
   // The operating system saves the AVX (YMM) and AVX-512 (ZMM, opmask) state.
   bool osSavesAvxState = false;
   bool osSavesAvx512State = false;
+  uint32_t vendorCode = 0;         // kVendorCodeIntel, kVendorCodeAmd or 0
+  uint32_t maximumLeaf = 0;        // EAX of leaf 0
+  uint32_t maximumExtendedLeaf = 0;  // EAX of leaf 80000000 (0 when absent)
+  // True when clockFrequency counts time-stamp counter ticks, false when it is
+  // the monotonic clock's nanoseconds.
+  bool clockIsTimeStampCounter = false;
 
   bool HasTimeStampCounter() const { return standardFeaturesEdx & (1u << 4); }
   bool HasSse() const { return standardFeaturesEdx & (1u << 25); }
@@ -54,5 +64,51 @@ struct SystemInformation {
 
 // The process-wide record, filled on first call (thread-safe).
 const SystemInformation& GetSystemInformation();
+
+// Ticks of the clock the record describes: the time-stamp counter when
+// clockIsTimeStampCounter, else the monotonic clock in nanoseconds.
+uint64_t ReadClockTicks();
+
+// ---------------------------------------------------------------------------
+// The pieces the record is made of, usable with any source of answers.
+
+struct CpuidRegisters {
+  uint32_t eax = 0, ebx = 0, ecx = 0, edx = 0;
+};
+
+// Where processor identification answers come from: the processor itself,
+// or a table in tests.
+class CpuidSource {
+ public:
+  virtual ~CpuidSource() = default;
+  virtual CpuidRegisters Query(uint32_t leaf, uint32_t subleaf) const = 0;
+  // Extended control register 0; only read when the OSXSAVE flag is set.
+  virtual uint64_t ReadXcr0() const = 0;
+};
+
+// Vendor code of a 12-character vendor string, 0 for an unknown vendor.
+uint32_t VendorCodeOf(const char* vendor);
+// Generation code from the model table; 0 for vendor code 0.
+uint32_t GenerationCodeOf(uint32_t vendorCode, uint32_t signature);
+
+// Cache sizes in KiB that one leaf-2 descriptor byte states (0: says nothing).
+struct CacheDescriptor {
+  uint8_t descriptor;
+  uint16_t level1InstructionKiB;
+  uint16_t level1DataKiB;
+  uint16_t level2KiB;
+  uint16_t level3KiB;
+};
+// Null for a descriptor that names no cache (TLBs, prefetch, unknown).
+const CacheDescriptor* FindCacheDescriptor(uint8_t descriptor);
+
+// Fills every processor field of the record (vendor, features, caches, brand,
+// generation, AVX permission) from the answers of `cpuid`.
+void FillProcessorInformation(SystemInformation& info, const CpuidSource& cpuid);
+
+// Ticks per second: the time-stamp counter calibrated against the monotonic
+// clock when the record says there is one, else 1e9 (the monotonic clock's
+// nanoseconds). Sets clockIsTimeStampCounter accordingly.
+void MeasureClockFrequency(SystemInformation& info);
 
 }  // namespace tapsmith
