@@ -310,6 +310,8 @@ NativeWindow SetCaptureWindow(NativeWindow window);
 void ReleaseCaptureWindow();
 NativeWindow GetCaptureWindow();
 
+enum class PointerButton : uint32_t { kLeft, kMiddle, kRight };
+
 // Pointer position on the screen.
 void GetPointerPosition(int32_t& x, int32_t& y);
 
