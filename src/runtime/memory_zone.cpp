@@ -43,7 +43,9 @@ class ZoneLock {
       if (gLock.load(std::memory_order_relaxed) != 0) std::this_thread::yield();
     }
   }
-  ~ZoneLock() { gLock.exchange(0, std::memory_order_release); }
+  // A release store frees the word as an exchange with 0 would, without the
+  // cost of a locked instruction.
+  ~ZoneLock() { gLock.store(0, std::memory_order_release); }
   ZoneLock(const ZoneLock&) = delete;
   ZoneLock& operator=(const ZoneLock&) = delete;
 };

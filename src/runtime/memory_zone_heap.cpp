@@ -16,12 +16,14 @@ static_assert(kFirstZoneUnits * kZoneUnit >= sizeof(BlockHeader));
 constexpr uint32_t kIndexedUnits = 2;
 constexpr uint64_t kGuardKey = 0x5A4F4E45F4EE5A4Full;
 
-// Index links, kept in the payload of an indexed free zone.
+// Index links, kept in the payload of an indexed free zone. In a size list
+// `left` is the previous and `right` the next entry.
 struct IndexLinks {
   uint64_t guard;  // address ^ kGuardKey: a write into freed memory breaks it
   ZoneHeader* left;
   ZoneHeader* right;
-  uint64_t sequence;  // of the owning block, to order without touching it
+  uint32_t sequence;  // of the owning block, to order without touching it
+  uint32_t priority;  // treap priority, an address hash taken at insertion
 };
 static_assert(sizeof(IndexLinks) <= kZoneUnit);
 
@@ -43,14 +45,15 @@ inline IndexLinks& LinksOf(const ZoneHeader* zone) {
   return *reinterpret_cast<IndexLinks*>(Bytes(zone) + kZoneHeaderBytes);
 }
 inline uint64_t GuardFor(const ZoneHeader* zone) { return reinterpret_cast<uintptr_t>(zone) ^ kGuardKey; }
-inline uint64_t Priority(const ZoneHeader* zone) {
-  return (reinterpret_cast<uintptr_t>(zone) >> 5) * 0x9E3779B97F4A7C15ull;
+inline uint32_t HashPriority(const ZoneHeader* zone) {
+  return static_cast<uint32_t>(((reinterpret_cast<uintptr_t>(zone) >> 5) * 0x9E3779B97F4A7C15ull) >> 32);
 }
+inline uint32_t Priority(const ZoneHeader* zone) { return LinksOf(zone).priority; }
 
 // Index order: size, then newer block first, then address.
 inline bool Before(const ZoneHeader* a, const ZoneHeader* b) {
   if (a->sizeUnits != b->sizeUnits) return a->sizeUnits < b->sizeUnits;
-  uint64_t sequenceA = LinksOf(a).sequence, sequenceB = LinksOf(b).sequence;
+  uint32_t sequenceA = LinksOf(a).sequence, sequenceB = LinksOf(b).sequence;
   if (sequenceA != sequenceB) return sequenceA > sequenceB;
   return a < b;
 }
@@ -124,7 +127,52 @@ void ZoneFault::AppendHex(uint64_t value) {
 }
 
 // ---------------------------------------------------------------------------
-// Free-zone index: a treap ordered by Before(), heap-ordered by an address hash.
+// Free-zone index: size lists for small zones, a treap for the others.
+
+void ZoneHeap::IndexInsert(ZoneHeader* zone) {
+  uint32_t size = zone->sizeUnits;
+  if (size >= kListedSizes) {
+    TreeInsert(zone);
+    return;
+  }
+  ZoneHeader* first = lists_[size];
+  new (Bytes(zone) + kZoneHeaderBytes) IndexLinks{GuardFor(zone), nullptr, first, 0, 0};
+  if (first) LinksOf(first).left = zone;
+  lists_[size] = zone;
+  listMap_ |= uint64_t{1} << size;
+}
+
+void ZoneHeap::IndexErase(ZoneHeader* zone) {
+  uint32_t size = zone->sizeUnits;
+  if (size >= kListedSizes) {
+    TreeErase(zone);
+    return;
+  }
+  if (!Intact(zone)) return;
+  IndexLinks& links = LinksOf(zone);
+  if ((links.left && !Intact(links.left)) || (links.right && !Intact(links.right))) return;
+  if (links.left)
+    LinksOf(links.left).right = links.right;
+  else
+    lists_[size] = links.right;
+  if (links.right) LinksOf(links.right).left = links.left;
+  if (!lists_[size]) listMap_ &= ~(uint64_t{1} << size);
+  links.guard = 0;
+}
+
+ZoneHeader* ZoneHeap::IndexFindFit(uint32_t needUnits, ZoneHeader**& treeLink) {
+  treeLink = nullptr;
+  if (needUnits < kListedSizes) {
+    uint64_t candidates = listMap_ & (~uint64_t{0} << needUnits);
+    if (candidates) {
+      ZoneHeader* zone = lists_[__builtin_ctzll(candidates)];
+      return Intact(zone) ? zone : nullptr;
+    }
+  }
+  return TreeFindFit(needUnits, treeLink);
+}
+
+// The treap: ordered by Before(), heap-ordered by an address hash.
 
 bool ZoneHeap::Intact(const ZoneHeader* zone) const {
   if (LinksOf(zone).guard == GuardFor(zone) && IsFree(zone) && zone->sizeUnits >= kIndexedUnits) return true;
@@ -132,10 +180,11 @@ bool ZoneHeap::Intact(const ZoneHeader* zone) const {
   return false;
 }
 
-void ZoneHeap::IndexInsert(ZoneHeader* zone) {
+void ZoneHeap::TreeInsert(ZoneHeader* zone) {
   IndexLinks& links = *new (Bytes(zone) + kZoneHeaderBytes)
-      IndexLinks{GuardFor(zone), nullptr, nullptr, BlockOf(zone)->sequence};
-  uint64_t priority = Priority(zone);
+      IndexLinks{GuardFor(zone), nullptr, nullptr, static_cast<uint32_t>(BlockOf(zone)->sequence),
+                 HashPriority(zone)};
+  uint32_t priority = links.priority;
   ZoneHeader** link = &indexRoot_;
   while (*link && Intact(*link) && Priority(*link) >= priority)
     link = Before(zone, *link) ? &LinksOf(*link).left : &LinksOf(*link).right;
@@ -159,7 +208,7 @@ void ZoneHeap::IndexInsert(ZoneHeader* zone) {
   *link = zone;
 }
 
-void ZoneHeap::IndexErase(ZoneHeader* zone) {
+void ZoneHeap::TreeErase(ZoneHeader* zone) {
   if (!Intact(zone)) return;
   ZoneHeader** link = &indexRoot_;
   while (*link != zone) {
@@ -189,14 +238,16 @@ void ZoneHeap::IndexErase(ZoneHeader* zone) {
   LinksOf(zone).guard = 0;
 }
 
-ZoneHeader* ZoneHeap::IndexFindFit(uint32_t needUnits) const {
+ZoneHeader* ZoneHeap::TreeFindFit(uint32_t needUnits, ZoneHeader**& bestLink) {
   ZoneHeader* best = nullptr;
-  for (ZoneHeader* node = indexRoot_; node && Intact(node);) {
-    if (node->sizeUnits >= needUnits) {
-      best = node;
-      node = LinksOf(node).left;
+  ZoneHeader** link = &indexRoot_;
+  while (*link && Intact(*link)) {
+    if ((*link)->sizeUnits >= needUnits) {
+      best = *link;
+      bestLink = link;
+      link = &LinksOf(best).left;
     } else {
-      node = LinksOf(node).right;
+      link = &LinksOf(*link).right;
     }
   }
   return best;
@@ -303,6 +354,8 @@ void ZoneHeap::ReleaseAll() {
     head_ = next;
   }
   indexRoot_ = nullptr;
+  for (ZoneHeader*& list : lists_) list = nullptr;
+  listMap_ = 0;
   blockCount_ = 0;
   exists_ = false;
   damaged_ = nullptr;
@@ -325,6 +378,23 @@ void ZoneHeap::TakeZone(ZoneHeader* zone, std::size_t needUnits, uint64_t caller
   zone->flags = kZoneInUse;
   zone->caller = caller;
   block->freeBytes -= std::size_t{need} * kZoneUnit;
+}
+
+void ZoneHeap::TakeZoneKeepingTreePlace(ZoneHeader* zone, uint32_t needUnits, uint64_t caller,
+                                        ZoneHeader** treeLink) {
+  BlockHeader* block = BlockOf(zone);
+  IndexLinks links = LinksOf(zone);
+  uint32_t restOffset = zone->ownOffset + needUnits;
+  ZoneHeader* rest = MakeZone(block, restOffset, zone->sizeUnits - needUnits, zone->ownOffset, zone->nextOffset);
+  if (ZoneHeader* next = NextOf(zone)) next->previousOffset = restOffset;
+  zone->nextOffset = restOffset;
+  zone->sizeUnits = needUnits;
+  zone->flags = kZoneInUse;
+  zone->caller = caller;
+  links.guard = GuardFor(rest);
+  new (Bytes(rest) + kZoneHeaderBytes) IndexLinks(links);
+  *treeLink = rest;
+  block->freeBytes -= std::size_t{needUnits} * kZoneUnit;
 }
 
 // Joins a zone that just became free with free neighbours, then returns its
@@ -358,10 +428,19 @@ void* ZoneHeap::Allocate(std::size_t size, uint64_t caller, ZoneFault& fault) {
   exists_ = true;
   std::size_t need = ZoneBytesFor(size);
   auto needUnits = static_cast<uint32_t>(need / kZoneUnit);
-  ZoneHeader* zone = IndexFindFit(needUnits);
+  ZoneHeader** treeLink = nullptr;
+  ZoneHeader* zone = IndexFindFit(needUnits, treeLink);
   if (ReportDamage("InternalMemoryAlloc", fault)) return nullptr;
   if (zone) {
     if (!CheckNext(zone, "InternalMemoryAlloc", true, fault)) return nullptr;
+    uint32_t restUnits = zone->sizeUnits - needUnits;
+    if (treeLink && restUnits >= kListedSizes && restUnits >= needUnits) {
+      // The rest keeps the zone's place in the treap: every entry before the
+      // zone is smaller than the request, every entry after it larger than
+      // the zone.
+      TakeZoneKeepingTreePlace(zone, needUnits, caller, treeLink);
+      return zone + 1;
+    }
     IndexErase(zone);
     if (ReportDamage("InternalMemoryAlloc", fault)) return nullptr;
     TakeZone(zone, needUnits, caller);
@@ -504,18 +583,34 @@ void ZoneHeap::WriteReport(ZoneReportSink sink, void* context) const {
 
 namespace {
 
-// Counts index nodes and checks their order and guards; false on a fault.
-bool CheckIndexNode(const ZoneHeader* node, const ZoneHeader* low, const ZoneHeader* high, std::size_t& count,
-                    int depth) {
+// Counts treap nodes and checks their order and guards; false on a fault.
+bool CheckTreeNode(const ZoneHeader* node, const ZoneHeader* low, const ZoneHeader* high, std::size_t& count,
+                   int depth) {
   if (!node) return true;
   if (depth > 256 || LinksOf(node).guard != GuardFor(node) || !IsFree(node)) return false;
   if ((low && !Before(low, node)) || (high && !Before(node, high))) return false;
   ++count;
-  return CheckIndexNode(LinksOf(node).left, low, node, count, depth + 1) &&
-         CheckIndexNode(LinksOf(node).right, node, high, count, depth + 1);
+  return CheckTreeNode(LinksOf(node).left, low, node, count, depth + 1) &&
+         CheckTreeNode(LinksOf(node).right, node, high, count, depth + 1);
 }
 
 }  // namespace
+
+bool ZoneHeap::CheckIndex(std::size_t& indexed) const {
+  if (!CheckTreeNode(indexRoot_, nullptr, nullptr, indexed, 0)) return false;
+  for (uint32_t size = 0; size < kListedSizes; ++size) {
+    if (((listMap_ >> size) & 1) != (lists_[size] != nullptr)) return false;
+    const ZoneHeader* previous = nullptr;
+    for (const ZoneHeader* zone = lists_[size]; zone; zone = LinksOf(zone).right) {
+      if (LinksOf(zone).guard != GuardFor(zone) || !IsFree(zone) || zone->sizeUnits != size ||
+          LinksOf(zone).left != previous)
+        return false;
+      previous = zone;
+      ++indexed;
+    }
+  }
+  return true;
+}
 
 ZoneHeapCheck ZoneHeap::Check() const {
   ZoneHeapCheck result;
@@ -564,7 +659,7 @@ ZoneHeapCheck ZoneHeap::Check() const {
   }
   if (result.blockCount != blockCount_ || exists_ != (head_ != nullptr)) result.consistent = false;
   std::size_t indexed = 0;
-  if (!CheckIndexNode(indexRoot_, nullptr, nullptr, indexed, 0) || indexed != indexable) result.consistent = false;
+  if (!CheckIndex(indexed) || indexed != indexable) result.consistent = false;
   return result;
 }
 

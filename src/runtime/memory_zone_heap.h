@@ -12,11 +12,11 @@
 // start of its block (0 means none: no zone starts at the block start), so the
 // header stays 32 bytes with a full 64-bit caller address.
 //
-// Free zones of 64 bytes or more are kept in an ordered index (a treap whose
-// links live in the free zone's own memory) keyed by (size, block, address)
-// with blocks ordered newest first. The best fit for a request is the first
-// entry of at least the needed size: the smallest free zone that fits, an
-// exact fit first, and among equal sizes the first in block-list order.
+// Free zones of 64 bytes or more are indexed by size in their own memory:
+// zones below 2 KiB in one list per size (the most recently freed first),
+// larger ones in a treap ordered by (size, block, address) with blocks newest
+// first. A request takes the smallest free zone that fits: an exact fit when
+// there is one, otherwise the next larger size.
 #pragma once
 
 #include <cstddef>
@@ -53,7 +53,8 @@ struct BlockHeader {
 
 // Message text of a detected inconsistency (empty when none); lines end in "\n".
 struct ZoneFault {
-  char text[256] = {};
+  ZoneFault() { text[0] = '\0'; }  // the rest stays unwritten: faults are rare, calls are not
+  char text[256];
   std::size_t length = 0;
   bool breaks = true;  // false for a message that is only informative
   void Append(const char* part);
@@ -116,11 +117,23 @@ class ZoneHeap {
   bool Intact(const ZoneHeader* zone) const;
   void IndexInsert(ZoneHeader* zone);
   void IndexErase(ZoneHeader* zone);
-  ZoneHeader* IndexFindFit(uint32_t needUnits) const;
+  // The smallest free zone of at least needUnits; treeLink is the link that
+  // points to it when it lies in the treap, else null.
+  ZoneHeader* IndexFindFit(uint32_t needUnits, ZoneHeader**& treeLink);
+  void TreeInsert(ZoneHeader* zone);
+  void TreeErase(ZoneHeader* zone);
+  ZoneHeader* TreeFindFit(uint32_t needUnits, ZoneHeader**& bestLink);
+  void TakeZoneKeepingTreePlace(ZoneHeader* zone, uint32_t needUnits, uint64_t caller, ZoneHeader** treeLink);
+  bool CheckIndex(std::size_t& indexed) const;
   bool ReportDamage(const char* operation, ZoneFault& fault) const;
+
+  // Sizes in units below this have a list of their own.
+  static constexpr uint32_t kListedSizes = 64;
 
   BlockHeader* head_ = nullptr;
   ZoneHeader* indexRoot_ = nullptr;
+  ZoneHeader* lists_[kListedSizes] = {};
+  uint64_t listMap_ = 0;  // bit n set while the list of size n is not empty
   uint64_t nextSequence_ = 1;
   std::size_t blockCount_ = 0;
   bool exists_ = false;

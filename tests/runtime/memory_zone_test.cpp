@@ -115,25 +115,28 @@ TEST_F(ZoneHeapTest, ExactFitFirstThenSmallestLargerZone) {
   Free(p[1]);  // 96-byte hole
   Free(p[3]);  // 64-byte hole
   Free(p[5]);  // 64-byte hole
-  EXPECT_EQ(Allocate(20), p[3]);  // first exact fit, not the larger hole before it
+  // Exact fits before the larger hole; among small equal holes the most
+  // recently freed (its memory is the most likely to be in cache).
   EXPECT_EQ(Allocate(20), p[5]);
+  EXPECT_EQ(Allocate(20), p[3]);
   EXPECT_EQ(Allocate(20), p[1]);  // smallest larger zone beats the block's tail
   ExpectConsistent();
 }
 
-TEST_F(ZoneHeapTest, EqualHolesInTheNewerBlockComeFirst) {
-  void* older[3] = {Allocate(10), Allocate(10), Allocate(10)};
-  Allocate(4000);  // fills the rest of the first block
-  void* big = Allocate(5000);  // a second, newer block at the head
-  void* newer[3] = {Allocate(10), Allocate(10), Allocate(10)};
+TEST_F(ZoneHeapTest, LargeEqualHolesInTheNewerBlockComeFirst) {
+  // Zones of 2 KiB and more are ordered by block (newest first), then address.
+  void* older[3] = {Allocate(10), Allocate(3000), Allocate(10)};
+  Allocate(800);  // leaves 32 bytes of the first block
+  ASSERT_EQ(heap.Head()->next, nullptr);
+  void* newer[3] = {Allocate(10), Allocate(3000), Allocate(10)};
   ASSERT_NE(heap.Head()->next, nullptr);
-  (void)big;
-  Free(older[1]);
   Free(newer[1]);
-  EXPECT_EQ(Allocate(10), newer[1]);
-  EXPECT_EQ(Allocate(10), older[1]);
+  Free(older[1]);
+  EXPECT_EQ(Allocate(3000), newer[1]);
+  EXPECT_EQ(Allocate(3000), older[1]);
   (void)older[0];
   (void)newer[0];
+  ExpectConsistent();
 }
 
 TEST_F(ZoneHeapTest, ShrinkThenGrowBackKeepsTheAddressAndTheBytes) {
