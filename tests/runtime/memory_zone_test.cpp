@@ -219,6 +219,7 @@ TEST_F(ZoneHeapTest, FailedMoveKeepsTheOldZone) {
 
 TEST_F(ZoneHeapTest, FaultsAreDescribedWithTheirMessages) {
   void* a = Allocate(10);
+  Allocate(10);  // keeps the block, so a's header stays readable
   ZoneFault fault;
   heap.Free(a, fault);
   EXPECT_TRUE(fault.Empty());
