@@ -108,6 +108,14 @@ void AppendInteger(TextString& out, const Conversion& conversion, bool negative,
   AppendNumber(out, conversion, negative, false, zeros, std::string_view(start, count));
 }
 
+// floor(v mod 10) for a non-negative whole number v. Below 2^63 the value
+// converts to an integer exactly, so the integer remainder is the same digit
+// as fmod's and many times cheaper.
+int LastDigit(double v) {
+  if (v < 9223372036854775808.0) return static_cast<int>(static_cast<std::uint64_t>(v) % 10);
+  return static_cast<int>(std::floor(std::fmod(v, 10.0)));
+}
+
 // Writes the fixed-point digits of `magnitude` (finite, not negative) so that
 // they end at `end`; returns where they start.
 char* FixedDigits(double magnitude, int precision, bool dropTrailingZeros, char separator, char* end) {
@@ -123,7 +131,7 @@ char* FixedDigits(double magnitude, int precision, bool dropTrailingZeros, char 
   }
   if (dropTrailingZeros) {
     extraZeros = 0;
-    while (p > 0 && std::fmod(v, 10.0) == 0.0) {
+    while (p > 0 && LastDigit(v) == 0) {
       v = v / 10.0;
       --p;
     }
@@ -131,12 +139,12 @@ char* FixedDigits(double magnitude, int precision, bool dropTrailingZeros, char 
   char* w = end;
   for (int i = 0; i < extraZeros; ++i) *--w = '0';
   for (int i = 0; i < p; ++i) {
-    *--w = static_cast<char>('0' + static_cast<int>(std::floor(std::fmod(v, 10.0))));
+    *--w = static_cast<char>('0' + LastDigit(v));
     v = std::floor(v * 0.1);
   }
   if (p + extraZeros > 0) *--w = separator;
   do {
-    *--w = static_cast<char>('0' + static_cast<int>(std::floor(std::fmod(v, 10.0))));
+    *--w = static_cast<char>('0' + LastDigit(v));
     v = std::floor(v * 0.1);
   } while (v > 0.0);
   return w;

@@ -110,6 +110,44 @@ TEST_F(FormatTest, FixedPointRoundsHalvesAwayFromZeroOnTheMagnitude) {
   ExpectCases(cases, std::size(cases));
 }
 
+// The fixed-point rules written out plainly: v = floor(|x| * 10^p + 0.5) with
+// 10^p by repeated squaring, digits from the last as floor(v mod 10) with
+// v = floor(v * 0.1).
+std::string FixedByTheRules(double x, int p) {
+  double power = 1.0;
+  double base = 10.0;
+  for (int e = p; e > 0; e >>= 1, base *= base) {
+    if (e & 1) power *= base;
+  }
+  double v = std::floor(std::fabs(x) * power + 0.5);
+  std::string digits;
+  for (int i = 0; i < p; ++i, v = std::floor(v * 0.1)) digits.insert(digits.begin(), char('0' + std::floor(std::fmod(v, 10.0))));
+  if (p > 0) digits.insert(digits.begin(), '.');
+  do {
+    digits.insert(digits.begin(), char('0' + std::floor(std::fmod(v, 10.0))));
+    v = std::floor(v * 0.1);
+  } while (v > 0);
+  return (x < 0 ? "-" : "") + digits;
+}
+
+TEST_F(FormatTest, FixedPointFollowsTheRoundingRulesOverManyValues) {
+  std::uint64_t state = 0x9E3779B97F4A7C15u;
+  auto next = [&state] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    const double mantissa = static_cast<double>(next() >> 11) / 9007199254740992.0;  // [0, 1)
+    const int exponent = static_cast<int>(next() % 40) - 30;
+    const double x = (next() & 1 ? -1.0 : 1.0) * std::ldexp(mantissa, exponent);
+    const int precision = static_cast<int>(next() % 20);
+    ASSERT_EQ(std::string(Formatted("%.*lf", precision, x).View()), FixedByTheRules(x, precision))
+        << "x=" << x << " precision=" << precision;
+  }
+}
+
 TEST_F(FormatTest, FixedGDropsTrailingZerosAndNeverUsesExponents) {
   const Case cases[] = {
       CASE("2.5", "%.3lg", 2.5),

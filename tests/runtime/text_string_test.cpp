@@ -82,8 +82,8 @@ TEST(TextStringTest, TruncateClearCopyAndMove) {
   text.Clear();
   EXPECT_TRUE(text.Empty());
   EXPECT_STREQ(text.CStr(), "");
-  text = text;  // self-assignment keeps the text
-  moved = moved;
+  TextString& same = moved;
+  moved = same;  // self-assignment keeps the text
   EXPECT_EQ(moved, "hello!");
   text.AppendRepeated('-', 3);
   EXPECT_EQ(text, "---");
