@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <locale.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "runtime/locale_record.h"
 
@@ -46,16 +51,37 @@ TEST(LocaleRecordTest, AnUnknownLocaleKeepsTheDefaults) {
   ExpectEnglishNames(record);
 }
 
-TEST(LocaleRecordTest, GermanLocaleWhereInstalled) {
-  locale_t probe = newlocale(LC_NUMERIC_MASK | LC_TIME_MASK, "de_DE.UTF-8", static_cast<locale_t>(0));
-  if (!probe) GTEST_SKIP() << "de_DE.UTF-8 is not installed";
-  freelocale(probe);
-  const LocaleRecord record = ReadLocaleRecord("de_DE.UTF-8");
+// A German locale in Latin-1, compiled for the test so that the machine need
+// not have it: comma decimals, dotted dates and names that must be converted
+// to UTF-8.
+TEST(LocaleRecordTest, GermanLatin1LocaleIsReadAndConverted) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / ("tapsmith-locale-" + std::to_string(getpid()));
+  const std::string command = "localedef -i de_DE -f ISO-8859-1 '" + (folder / "de_DE.ISO-8859-1").string() +
+                              "' >/dev/null 2>&1";
+  fs::create_directories(folder);
+  const int status = std::system(command.c_str());
+  if (!fs::exists(folder / "de_DE.ISO-8859-1" / "LC_TIME")) {
+    fs::remove_all(folder);
+    GTEST_SKIP() << "localedef could not build de_DE (status " << status << ")";
+  }
+  setenv("LOCPATH", folder.c_str(), 1);
+  const LocaleRecord record = ReadLocaleRecord("de_DE.ISO-8859-1");
+  setenv("LC_ALL", "de_DE.ISO-8859-1", 1);
+  const LocaleRecord fromEnvironment = ReadLocaleRecord("");
+  unsetenv("LC_ALL");
+  unsetenv("LOCPATH");
+  fs::remove_all(folder);
+
   EXPECT_EQ(record.decimalSeparator, ",");
   EXPECT_EQ(record.listSeparator, ";");
-  EXPECT_EQ(record.dateSeparator, ".");
+  EXPECT_EQ(record.dateSeparator, ".");  // "%d.%m.%Y"
+  EXPECT_EQ(record.timeSeparator, ":");
   EXPECT_EQ(record.monthNames[2], "M\xC3\xA4rz");
   EXPECT_EQ(record.dayNames[0], "Montag");
+  EXPECT_EQ(record.dayNames[6], "Sonntag");
+  EXPECT_EQ(fromEnvironment.decimalSeparator, ",");
+  EXPECT_EQ(fromEnvironment.monthNames[2], "M\xC3\xA4rz");
 }
 
 TEST(LocaleRecordTest, InstalledRecordIsTheGlobalOne) {
