@@ -257,6 +257,29 @@ TEST_F(ZoneHeapTest, AllocationChecksTheLinksOfTheZoneItTakes) {
   ExpectConsistent();
 }
 
+TEST_F(ZoneHeapTest, FreeChecksBothNeighbourLinksBeforeMerging) {
+  void* a = Allocate(10);
+  void* b = Allocate(10, 0xC0FFEE);
+  void* c = Allocate(10);
+  Allocate(10);
+  HeaderOf(a)->nextOffset += 1;
+  ZoneFault previousFault;
+  heap.Free(b, previousFault);
+  EXPECT_STREQ(previousFault.text, "InternalMemoryFree - Invalid pointer to previous memory zone\n");
+  HeaderOf(a)->nextOffset -= 1;
+
+  HeaderOf(c)->previousOffset += 1;
+  ZoneFault nextFault;
+  heap.Free(b, nextFault);
+  EXPECT_STREQ(nextFault.text,
+               "InternalMemoryFree - Invalid header of the next memory zone\n"
+               "InternalMemoryFree - Current memory zone allocated in call from 0000000000C0FFEE\n");
+  HeaderOf(c)->previousOffset -= 1;
+  ExpectConsistent();  // nothing was changed by the refused frees
+  Free(b);
+  ExpectConsistent();
+}
+
 TEST_F(ZoneHeapTest, GrowingChecksTheSuccessorOfTheFreeZone) {
   void* a = Allocate(10);
   void* b = Allocate(10);
