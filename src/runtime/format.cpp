@@ -32,6 +32,8 @@ constexpr int kMaxField = 4096;
 // A double has at most 309 integer digits; room for them, the separator and
 // the largest precision.
 constexpr std::size_t kFloatBufferSize = 320 + kMaxField;
+// Scratch memory kept between calls for appending to non-empty strings.
+constexpr std::size_t kScratchKeep = 65536;
 
 struct Conversion {
   bool plus = false;
@@ -346,10 +348,7 @@ void AppendConversion(TextString& out, Conversion& conversion, va_list* argument
   }
 }
 
-}  // namespace
-
-void AppendFormattedV(TextString& out, const char* format, va_list arguments) {
-  if (!format) return;
+void FormatInto(TextString& out, const char* format, va_list arguments) {
   va_list list;
   va_copy(list, arguments);
   char decimalByte = 0;  // read from the locale on the first floating conversion
@@ -398,6 +397,23 @@ void AppendFormattedV(TextString& out, const char* format, va_list arguments) {
     AppendConversion(out, conversion, &list, decimalByte);
   }
   va_end(list);
+}
+
+}  // namespace
+
+void AppendFormattedV(TextString& out, const char* format, va_list arguments) {
+  if (!format) return;
+  if (out.Empty()) {
+    FormatInto(out, format, arguments);
+    return;
+  }
+  // The format or a text argument may lie in `out` itself ("%s" of its own
+  // text); growing `out` would move it, so the result is built apart first.
+  thread_local TextString scratch;
+  scratch.Clear();
+  FormatInto(scratch, format, arguments);
+  out.Append(scratch.View());
+  if (scratch.Capacity() > kScratchKeep) scratch = TextString();
 }
 
 void AppendFormatted(TextString& out, const char* format, ...) {

@@ -277,6 +277,15 @@ TEST_F(FormatTest, AppendsToExistingText) {
   EXPECT_EQ(many.CStr()[many.Length()], '\0');
 }
 
+TEST_F(FormatTest, ArgumentsMayPointIntoTheStringBeingAppendedTo) {
+  TextString text("abc");
+  AppendFormatted(text, "%40s|%s", text.CStr(), text.CStr());
+  EXPECT_EQ(text, "abc" + std::string(37, ' ') + "abc|abc");
+  TextString format("<%d>");
+  AppendFormatted(format, format.CStr(), 1234567);
+  EXPECT_EQ(format, "<%d><1234567>");
+}
+
 TEST_F(FormatTest, LocaleDecimalSeparatorForFGAndEButNotCapitalF) {
   LocaleRecord comma = DefaultLocaleRecord();
   comma.decimalSeparator = TextString(",");

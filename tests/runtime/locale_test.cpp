@@ -9,6 +9,10 @@
 
 #include "runtime/locale_record.h"
 
+// The C library's newlocale keeps the LOCPATH search list it splits without
+// ever freeing it; that is no leak of ours.
+extern "C" __attribute__((used)) const char* __lsan_default_suppressions() { return "leak:argz_add_sep\n"; }
+
 namespace tapsmith {
 namespace {
 
