@@ -186,6 +186,12 @@ void WideString::Reserve(std::size_t units) {
   data_[length_] = u'\0';
 }
 
+void WideString::Truncate(std::size_t length) noexcept {
+  if (length >= length_) return;
+  length_ = length;
+  data_[length_] = u'\0';
+}
+
 char16_t* WideString::AppendSpace(std::size_t units) {
   if (units > SIZE_MAX - length_ - 1) ZoneOutOfMemory(SIZE_MAX);
   const std::size_t needed = length_ + units;

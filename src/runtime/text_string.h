@@ -67,11 +67,15 @@ class WideString {
 
   void Clear() noexcept;
   void Reserve(std::size_t units);
+  // Cuts the text to `length` units (no effect when it is shorter).
+  void Truncate(std::size_t length) noexcept;
   void AppendUnit(char16_t unit);
   void Append(std::u16string_view units);
   char16_t* AppendSpace(std::size_t units);
   // UTF-8 converted to UTF-16 (stops at a malformed byte or above U+10FFFF).
   void AppendUtf8(std::string_view text);
+
+  bool operator==(std::u16string_view other) const noexcept { return View() == other; }
 
  private:
   char16_t* data_ = nullptr;

@@ -103,6 +103,9 @@ TEST(TextStringTest, ConversionsBetweenTheTwoForms) {
   EXPECT_EQ(wide.View(), u"[\u00e9\U0001F600]");
   EXPECT_EQ(wide.CStr()[wide.Length()], u'\0');
   WideString copy(wide);
+  wide.Truncate(2);
+  EXPECT_TRUE(wide == u"[\u00e9");
+  EXPECT_EQ(wide.CStr()[2], u'\0');
   wide.Clear();
   EXPECT_EQ(copy.Length(), 5u);
   EXPECT_EQ(wide.Length(), 0u);
