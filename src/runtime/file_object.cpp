@@ -74,7 +74,8 @@ bool MakeDirectories(const char* path, bool lastIsFileName) {
 FileObject::~FileObject() { Close(); }
 
 bool FileObject::OpenHandle(const char* path, unsigned flags) {
-  const int access = ((flags & kReadOnly) ? O_RDONLY : O_RDWR) | O_CLOEXEC;
+  // Non-blocking only while opening: a named pipe must not hang the caller.
+  const int access = ((flags & kReadOnly) ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NONBLOCK;
   auto openWith = [&](int extra) {
     if (flags & kNoBuffering) {
       const int handle = open(path, access | extra | O_DIRECT, 0666);
@@ -97,9 +98,14 @@ bool FileObject::OpenHandle(const char* path, unsigned flags) {
     lastError_ = errno;
     return false;
   }
-  // Read-only opening succeeds on a directory; it is not a file to use.
+  // Read-only opening succeeds on a directory; it is not a file to use, and
+  // neither are pipes and sockets, which have no positions.
   struct stat status;
-  const int statusError = fstat(handle, &status) != 0 ? errno : S_ISDIR(status.st_mode) ? EISDIR : 0;
+  int statusError = fstat(handle, &status) != 0 ? errno : 0;
+  if (statusError == 0 && S_ISDIR(status.st_mode)) statusError = EISDIR;
+  if (statusError == 0 && (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode))) statusError = ESPIPE;
+  const int statusFlags = statusError == 0 ? fcntl(handle, F_GETFL) : -1;
+  if (statusError == 0 && (statusFlags < 0 || fcntl(handle, F_SETFL, statusFlags & ~O_NONBLOCK) != 0)) statusError = errno;
   if (statusError != 0) {
     lastError_ = statusError;
     close(handle);

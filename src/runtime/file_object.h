@@ -25,7 +25,8 @@ namespace tapsmith {
 class FileObject;
 
 // Called after a write that did not complete, with the context first and the
-// file second; in cache mode it runs on the worker thread.
+// file second; in cache mode it runs on the worker thread and must not close
+// the file.
 using FileFailureCallback = void (*)(void* context, FileObject& file);
 
 // A signal that releases one waiter and then resets itself.
@@ -61,7 +62,8 @@ class FileObject : public ZoneObject {
   ~FileObject();
 
   // Opens a UTF-8 path; a cache size above 0 starts the cache mode. Returns
-  // IsOpen(). A directory is refused. An open object is closed first.
+  // IsOpen(). Directories, pipes and sockets are refused. An open object is
+  // closed first.
   bool Open(const char* path, unsigned flags, std::size_t cacheSize = 0);
   bool IsOpen() const noexcept { return handle_ >= 0; }
   // True when an existing file was opened, false when it was created.

@@ -68,6 +68,12 @@ TEST_F(FileObjectTest, FailedOpensLeaveAnObjectThatDoesNothing) {
   EXPECT_EQ(file.WriteFormatted("%d", 5), 0u);
   EXPECT_FALSE(fs::exists(missing));
 
+  // A named pipe has no positions; opening it must not wait for a writer.
+  const std::string pipe = PathOf("pipe");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  EXPECT_FALSE(file.Open(pipe.c_str(), FileObject::kReadOnly));
+  EXPECT_FALSE(file.Open(pipe.c_str(), 0));
+
   // A folder given as a file, whatever the flags.
   for (unsigned flags : {0u, unsigned(FileObject::kReadOnly), unsigned(FileObject::kCreateIfMissing)}) {
     EXPECT_FALSE(file.Open(root_.c_str(), flags)) << flags;
