@@ -14,3 +14,15 @@ if(TAPSMITH_X11)
     target_compile_definitions(tapsmith_platform PUBLIC TAPSMITH_HAVE_X11=1)
   endif()
 endif()
+
+# The X11 tests drive the pointer and keyboard through XTEST; the test program
+# exists only once tests/ has been read, hence the deferred call.
+if(TAPSMITH_X11 AND X11_Xtst_FOUND)
+  function(tapsmith_link_xtest)
+    if(TARGET tapsmith_tests_platform)
+      target_link_libraries(tapsmith_tests_platform PRIVATE X11::Xtst)
+      target_compile_definitions(tapsmith_tests_platform PRIVATE TAPSMITH_HAVE_XTEST=1)
+    endif()
+  endfunction()
+  cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL tapsmith_link_xtest)
+endif()

@@ -1,0 +1,729 @@
+// The X11 back end: display, windows, window-manager hints, monitors, cursors.
+#include "platform/x11/x11_back_end.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/cursorfont.h>
+#include <X11/extensions/Xrandr.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/platform_state.h"
+
+namespace tapsmith {
+
+namespace {
+
+// Races with the server (a window destroyed by its owner while we still talk
+// about it, a refused shared-memory attach) must not end the program; callers
+// that care look at the last error.
+int gLastError = 0;
+int IgnoreError(Display*, XErrorEvent* error) {
+  gLastError = error->error_code;
+  return 0;
+}
+
+Atom Intern(Display* display, const char* name) { return XInternAtom(display, name, False); }
+
+// ICCCM 4.1.2.3: WM_SIZE_HINTS flags, and EWMH _NET_WM_STATE actions.
+constexpr long kStateRemove = 0;
+constexpr long kStateAdd = 1;
+
+// Motif window-manager hints: flags, functions, decorations, input mode, status.
+constexpr unsigned long kMotifFunctions = 1, kMotifDecorations = 2;
+constexpr unsigned long kMotifFunctionResize = 2, kMotifFunctionMove = 4, kMotifFunctionMinimise = 8,
+                        kMotifFunctionMaximise = 16, kMotifFunctionClose = 32;
+constexpr unsigned long kMotifDecorBorder = 2, kMotifDecorResize = 4, kMotifDecorTitle = 8, kMotifDecorMenu = 16,
+                        kMotifDecorMinimise = 32, kMotifDecorMaximise = 64;
+
+}  // namespace
+
+int X11LastError() { return gLastError; }
+void X11ClearError() { gLastError = 0; }
+
+PlatformBackEnd* CreateX11BackEnd() {
+  auto* backEnd = new X11BackEnd();
+  if (backEnd->Valid()) return backEnd;
+  delete backEnd;
+  return nullptr;
+}
+
+X11BackEnd::X11BackEnd() {
+  const char* name = std::getenv("DISPLAY");
+  if (!name || !*name) return;
+  display_ = XOpenDisplay(nullptr);
+  if (!display_) return;
+  XSetErrorHandler(IgnoreError);
+  screen_ = DefaultScreen(display_);
+  root_ = RootWindow(display_, screen_);
+  visual_ = DefaultVisual(display_, screen_);
+  depth_ = DefaultDepth(display_, screen_);
+  colormap_ = DefaultColormap(display_, screen_);
+  gc_ = XCreateGC(display_, root_, 0, nullptr);
+
+  X11Atoms& a = atoms_;
+  a.wmProtocols = Intern(display_, "WM_PROTOCOLS");
+  a.wmDeleteWindow = Intern(display_, "WM_DELETE_WINDOW");
+  a.wmState = Intern(display_, "WM_STATE");
+  a.wmChangeState = Intern(display_, "WM_CHANGE_STATE");
+  a.wmTransientFor = XA_WM_TRANSIENT_FOR;
+  a.netWmPing = Intern(display_, "_NET_WM_PING");
+  a.netWmName = Intern(display_, "_NET_WM_NAME");
+  a.netWmIcon = Intern(display_, "_NET_WM_ICON");
+  a.netWmPid = Intern(display_, "_NET_WM_PID");
+  a.netWmState = Intern(display_, "_NET_WM_STATE");
+  a.netWmStateMaximisedVert = Intern(display_, "_NET_WM_STATE_MAXIMIZED_VERT");
+  a.netWmStateMaximisedHorz = Intern(display_, "_NET_WM_STATE_MAXIMIZED_HORZ");
+  a.netWmStateAbove = Intern(display_, "_NET_WM_STATE_ABOVE");
+  a.netWmStateHidden = Intern(display_, "_NET_WM_STATE_HIDDEN");
+  a.netWmStateSkipTaskbar = Intern(display_, "_NET_WM_STATE_SKIP_TASKBAR");
+  a.netWmWindowType = Intern(display_, "_NET_WM_WINDOW_TYPE");
+  a.netWmWindowTypeNormal = Intern(display_, "_NET_WM_WINDOW_TYPE_NORMAL");
+  a.netWmWindowTypeDialog = Intern(display_, "_NET_WM_WINDOW_TYPE_DIALOG");
+  a.netWmWindowTypePopupMenu = Intern(display_, "_NET_WM_WINDOW_TYPE_POPUP_MENU");
+  a.netWmWindowTypeTooltip = Intern(display_, "_NET_WM_WINDOW_TYPE_TOOLTIP");
+  a.netWmUserTime = Intern(display_, "_NET_WM_USER_TIME");
+  a.netActiveWindow = Intern(display_, "_NET_ACTIVE_WINDOW");
+  a.netWorkArea = Intern(display_, "_NET_WORKAREA");
+  a.netCurrentDesktop = Intern(display_, "_NET_CURRENT_DESKTOP");
+  a.netSupported = Intern(display_, "_NET_SUPPORTED");
+  a.netSupportingWmCheck = Intern(display_, "_NET_SUPPORTING_WM_CHECK");
+  a.motifWmHints = Intern(display_, "_MOTIF_WM_HINTS");
+  a.utf8String = Intern(display_, "UTF8_STRING");
+  a.clipboard = Intern(display_, "CLIPBOARD");
+  a.targets = Intern(display_, "TARGETS");
+  a.text = Intern(display_, "TEXT");
+  a.timestamp = Intern(display_, "TIMESTAMP");
+  a.incr = Intern(display_, "INCR");
+  a.transferProperty = Intern(display_, "TAPSMITH_TRANSFER");
+
+  int major = 0, minor = 0;
+  Bool pixmaps = False;
+  shmAvailable_ = XShmQueryVersion(display_, &major, &minor, &pixmaps) == True;
+  int errorBase = 0;
+  randrAvailable_ = XRRQueryExtension(display_, &randrEventBase_, &errorBase) == True;
+  if (randrAvailable_) XRRSelectInput(display_, root_, RRScreenChangeNotifyMask);
+  // The root's properties carry the work area and the window manager's presence.
+  XSelectInput(display_, root_, PropertyChangeMask);
+  // Without fake releases between auto-repeated presses, a held key reads as
+  // repeated presses, as the toolkit expects.
+  Bool supported = False;
+  XkbSetDetectableAutoRepeat(display_, True, &supported);
+
+  XSetWindowAttributes attributes{};
+  attributes.event_mask = PropertyChangeMask;
+  attributes.override_redirect = True;
+  helper_ = XCreateWindow(display_, root_, -10, -10, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent,
+                          CWEventMask | CWOverrideRedirect, &attributes);
+  OpenInputMethod();
+  XFlush(display_);
+}
+
+X11BackEnd::~X11BackEnd() {
+  if (!display_) return;
+  for (auto& entry : inputContexts_) XDestroyIC(entry.second);
+  if (inputMethod_) XCloseIM(inputMethod_);
+  if (blankCursor_) XFreeCursor(display_, blankCursor_);
+  if (helper_) XDestroyWindow(display_, helper_);
+  if (gc_) XFreeGC(display_, gc_);
+  XCloseDisplay(display_);
+}
+
+NativeWindowRecord* X11BackEnd::RecordOf(Window handle) {
+  size_t count = 0;
+  NativeWindowRecord* const* windows = AllWindowRecords(count);
+  for (size_t i = 0; i < count; ++i) {
+    if (windows[i]->backEndData && Native(*windows[i]).handle == handle) return windows[i];
+  }
+  return nullptr;
+}
+
+bool X11BackEnd::CreateWindow(NativeWindowRecord& window, const WindowClassRecord& windowClass) {
+  bool framed = window.kind == kWindowFramed;
+  XSetWindowAttributes attributes{};
+  // No background: the program presents every pixel itself, and the server
+  // must not flash a colour before it does.
+  attributes.background_pixmap = None;
+  attributes.border_pixel = 0;
+  attributes.colormap = colormap_;
+  attributes.bit_gravity = NorthWestGravity;
+  attributes.override_redirect = framed ? False : True;
+  attributes.save_under = framed ? False : True;
+  attributes.event_mask = ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
+                          ButtonReleaseMask | PointerMotionMask | FocusChangeMask | PropertyChangeMask;
+  attributes.cursor = currentCursor_;
+  unsigned long mask = CWBackPixmap | CWBorderPixel | CWColormap | CWBitGravity | CWOverrideRedirect | CWSaveUnder |
+                       CWEventMask | (currentCursor_ ? CWCursor : 0);
+  Window handle = XCreateWindow(display_, root_, window.rect.left, window.rect.top,
+                                static_cast<unsigned>(window.rect.Width()), static_cast<unsigned>(window.rect.Height()),
+                                0, depth_, InputOutput, visual_, mask, &attributes);
+  if (!handle) return false;
+  auto* native = new X11Window();
+  native->handle = handle;
+  window.backEndData = native;
+
+  // ICCCM 4.1.2.5/4.1.2.7: class and input model; pop-ups never take the focus.
+  XClassHint classHint{};
+  ZoneVector<char> className(windowClass.name.begin(), windowClass.name.end());
+  className.push_back('\0');
+  char programName[] = "tapsmith";
+  classHint.res_name = programName;
+  classHint.res_class = className.data();
+  XSetClassHint(display_, handle, &classHint);
+  XWMHints hints{};
+  hints.flags = InputHint | StateHint;
+  hints.input = framed ? True : False;
+  hints.initial_state = NormalState;
+  XSetWMHints(display_, handle, &hints);
+  Atom protocols[] = {atoms_.wmDeleteWindow, atoms_.netWmPing};
+  XSetWMProtocols(display_, handle, protocols, 2);
+  long pid = getpid();
+  XChangeProperty(display_, handle, atoms_.netWmPid, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&pid), 1);
+  Atom type = atoms_.netWmWindowTypeNormal;
+  if (window.kind == kWindowPopup) type = atoms_.netWmWindowTypePopupMenu;
+  if (window.kind == kWindowToolTopmost) type = atoms_.netWmWindowTypeTooltip;
+  if (framed && window.owner) type = atoms_.netWmWindowTypeDialog;
+  XChangeProperty(display_, handle, atoms_.netWmWindowType, XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&type), 1);
+  if (window.owner) {
+    if (NativeWindowRecord* owner = FindWindowRecord(window.owner)) {
+      // ICCCM 4.1.2.6: a dialog stays with its owner.
+      XSetTransientForHint(display_, handle, Native(*owner).handle);
+    }
+  }
+  ApplyTitle(window);
+  WriteSizeHints(window);
+  WriteMotifHints(window);
+  WriteWmState(window);
+  if (inputMethod_ && framed) {
+    XIC context = XCreateIC(inputMethod_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, handle,
+                            XNFocusWindow, handle, nullptr);
+    if (context) {
+      inputContexts_.push_back({handle, context});
+      long filterEvents = 0;
+      XGetICValues(context, XNFilterEvents, &filterEvents, nullptr);
+      XSelectInput(display_, handle, attributes.event_mask | filterEvents);
+    }
+  }
+  return true;
+}
+
+void X11BackEnd::DestroyWindow(NativeWindowRecord& window) {
+  X11Window& native = Native(window);
+  for (auto it = inputContexts_.begin(); it != inputContexts_.end(); ++it) {
+    if (it->first == native.handle) {
+      XDestroyIC(it->second);
+      inputContexts_.erase(it);
+      break;
+    }
+  }
+  ReleaseImage(native);
+  XDestroyWindow(display_, native.handle);
+  XFlush(display_);
+  delete &native;
+  window.backEndData = nullptr;
+}
+
+void X11BackEnd::ApplyTitle(NativeWindowRecord& window) {
+  Window handle = Native(window).handle;
+  auto* bytes = reinterpret_cast<const unsigned char*>(window.title.data());
+  int length = static_cast<int>(window.title.size());
+  // EWMH: the UTF-8 title; WM_NAME for window managers that know only ICCCM.
+  XChangeProperty(display_, handle, atoms_.netWmName, atoms_.utf8String, 8, PropModeReplace, bytes, length);
+  XChangeProperty(display_, handle, XA_WM_NAME, atoms_.utf8String, 8, PropModeReplace, bytes, length);
+  XFlush(display_);
+}
+
+void X11BackEnd::ApplyIcon(NativeWindowRecord& window, const uint32_t* pixels, int width, int height) {
+  Window handle = Native(window).handle;
+  if (!pixels) {
+    XDeleteProperty(display_, handle, atoms_.netWmIcon);
+    return;
+  }
+  // EWMH _NET_WM_ICON: width, height, then ARGB pixels, each in a long.
+  ZoneVector<unsigned long> data;
+  data.reserve(2 + static_cast<size_t>(width) * height);
+  data.push_back(static_cast<unsigned long>(width));
+  data.push_back(static_cast<unsigned long>(height));
+  for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) data.push_back(pixels[i]);
+  XChangeProperty(display_, handle, atoms_.netWmIcon, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(data.data()), static_cast<int>(data.size()));
+  XFlush(display_);
+}
+
+void X11BackEnd::WriteSizeHints(NativeWindowRecord& window) {
+  XSizeHints* hints = XAllocSizeHints();
+  if (!hints) return;
+  // Positions are the client area's own (StaticGravity, ICCCM 4.1.2.3), placed
+  // where the program says (USPosition).
+  hints->flags = PPosition | USPosition | PSize | PWinGravity;
+  hints->x = window.rect.left;
+  hints->y = window.rect.top;
+  hints->width = window.rect.Width();
+  hints->height = window.rect.Height();
+  hints->win_gravity = StaticGravity;
+  if (window.kind == kWindowFramed && !(window.style & kStyleResizable)) {
+    hints->flags |= PMinSize | PMaxSize;
+    hints->min_width = hints->max_width = window.rect.Width();
+    hints->min_height = hints->max_height = window.rect.Height();
+  } else {
+    if (window.minWidth > 0 || window.minHeight > 0) {
+      hints->flags |= PMinSize;
+      hints->min_width = std::max(window.minWidth, 1);
+      hints->min_height = std::max(window.minHeight, 1);
+    }
+    if (window.maxWidth > 0 || window.maxHeight > 0) {
+      hints->flags |= PMaxSize;
+      hints->max_width = window.maxWidth > 0 ? window.maxWidth : 32767;
+      hints->max_height = window.maxHeight > 0 ? window.maxHeight : 32767;
+    }
+  }
+  XSetWMNormalHints(display_, Native(window).handle, hints);
+  XFree(hints);
+}
+
+void X11BackEnd::WriteMotifHints(NativeWindowRecord& window) {
+  if (window.kind != kWindowFramed) return;
+  unsigned long functions = kMotifFunctionMove | kMotifFunctionClose;
+  unsigned long decorations = kMotifDecorBorder | kMotifDecorTitle | kMotifDecorMenu;
+  if (window.style & kStyleResizable) {
+    functions |= kMotifFunctionResize;
+    decorations |= kMotifDecorResize;
+  }
+  if (window.style & kStyleMaximiseBox) {
+    functions |= kMotifFunctionMaximise;
+    decorations |= kMotifDecorMaximise;
+  }
+  if (window.style & kStyleMinimiseBox) {
+    functions |= kMotifFunctionMinimise;
+    decorations |= kMotifDecorMinimise;
+  }
+  unsigned long hints[5] = {kMotifFunctions | kMotifDecorations, functions, decorations, 0, 0};
+  XChangeProperty(display_, Native(window).handle, atoms_.motifWmHints, atoms_.motifWmHints, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(hints), 5);
+}
+
+void X11BackEnd::WriteWmState(NativeWindowRecord& window) {
+  // EWMH: before mapping, the client writes _NET_WM_STATE itself.
+  Atom states[4];
+  int count = 0;
+  if (window.topmost) states[count++] = atoms_.netWmStateAbove;
+  if (window.maximised) {
+    states[count++] = atoms_.netWmStateMaximisedVert;
+    states[count++] = atoms_.netWmStateMaximisedHorz;
+  }
+  if (window.kind == kWindowFramed && window.owner == 0 && !(window.style & kStyleInTaskbar)) {
+    states[count++] = atoms_.netWmStateSkipTaskbar;
+  }
+  XChangeProperty(display_, Native(window).handle, atoms_.netWmState, XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(states), count);
+}
+
+void X11BackEnd::SendWmState(NativeWindowRecord& window, bool add, Atom first, Atom second) {
+  // EWMH: a mapped window asks the window manager with a client message to the root.
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = Native(window).handle;
+  event.xclient.message_type = atoms_.netWmState;
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = add ? kStateAdd : kStateRemove;
+  event.xclient.data.l[1] = static_cast<long>(first);
+  event.xclient.data.l[2] = static_cast<long>(second);
+  event.xclient.data.l[3] = 1;  // a normal application
+  XSendEvent(display_, root_, False, SubstructureNotifyMask | SubstructureRedirectMask, &event);
+  XFlush(display_);
+}
+
+void X11BackEnd::ApplyStyle(NativeWindowRecord& window) {
+  WriteSizeHints(window);
+  WriteMotifHints(window);
+  if (!Native(window).mapped) WriteWmState(window);
+  XFlush(display_);
+}
+
+void X11BackEnd::ApplySizeLimits(NativeWindowRecord& window) {
+  if (window.kind != kWindowFramed) return;
+  WriteSizeHints(window);
+  XFlush(display_);
+}
+
+void X11BackEnd::ApplyTopmost(NativeWindowRecord& window) {
+  X11Window& native = Native(window);
+  if (window.kind != kWindowFramed) {
+    if (window.topmost && native.mapped) XRaiseWindow(display_, native.handle);
+  } else if (native.mapped) {
+    SendWmState(window, window.topmost, atoms_.netWmStateAbove, 0);
+  } else {
+    WriteWmState(window);
+  }
+  XFlush(display_);
+}
+
+bool X11BackEnd::HasWindowManager() {
+  if (wmCheckState_ >= 0) return wmCheckState_ == 1;
+  // EWMH: the check window names itself, so a stale property left by a dead
+  // window manager is not mistaken for a live one.
+  wmCheckState_ = 0;
+  wmSupported_.clear();
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  Window check = 0;
+  if (XGetWindowProperty(display_, root_, atoms_.netSupportingWmCheck, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                         &after, &data) == Success &&
+      data && count == 1) {
+    check = static_cast<Window>(*reinterpret_cast<unsigned long*>(data));
+  }
+  if (data) XFree(data);
+  if (!check) return false;
+  data = nullptr;
+  X11ClearError();
+  if (XGetWindowProperty(display_, check, atoms_.netSupportingWmCheck, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                         &after, &data) == Success &&
+      data && count == 1 && static_cast<Window>(*reinterpret_cast<unsigned long*>(data)) == check) {
+    wmCheckState_ = 1;
+  }
+  if (data) XFree(data);
+  if (wmCheckState_ != 1) return false;
+  data = nullptr;
+  if (XGetWindowProperty(display_, root_, atoms_.netSupported, 0, 4096, False, XA_ATOM, &type, &format, &count, &after,
+                         &data) == Success &&
+      data) {
+    auto* atoms = reinterpret_cast<unsigned long*>(data);
+    for (unsigned long i = 0; i < count; ++i) wmSupported_.push_back(static_cast<Atom>(atoms[i]));
+  }
+  if (data) XFree(data);
+  return true;
+}
+
+bool X11BackEnd::WindowManagerSupports(Atom atom) {
+  return HasWindowManager() && std::find(wmSupported_.begin(), wmSupported_.end(), atom) != wmSupported_.end();
+}
+
+PlatformRect X11BackEnd::MaximisedRect(NativeWindowRecord& window) {
+  int monitor = MonitorFromNativeWindow(window.id);
+  MonitorInfo info;
+  PlatformRect area = monitor >= 0 && Monitor(monitor, info) ? info.workArea : DesktopWorkArea();
+  int32_t width = area.Width();
+  int32_t height = area.Height();
+  if (window.maxWidth > 0) width = std::min(width, window.maxWidth);
+  if (window.maxHeight > 0) height = std::min(height, window.maxHeight);
+  return {area.left, area.top, area.left + width, area.top + height};
+}
+
+void X11BackEnd::Show(NativeWindowRecord& window, ShowCommand command) {
+  X11Window& native = Native(window);
+  PlatformState& state = State();
+  bool framed = window.kind == kWindowFramed;
+  bool managed = framed && HasWindowManager();
+  switch (command) {
+    case ShowCommand::kHide:
+      if (!window.visible) return;
+      window.visible = false;
+      native.withdrawn = true;
+      native.activateOnMap = false;
+      if (state.capture == window.id) {
+        Capture(nullptr);
+        ReportCaptureLost();
+      }
+      if (state.focus == window.id) ReportFocus(nullptr);
+      // ICCCM 4.1.4: withdrawing also tells the window manager.
+      if (framed) {
+        XWithdrawWindow(display_, native.handle, screen_);
+      } else {
+        XUnmapWindow(display_, native.handle);
+      }
+      XFlush(display_);
+      return;
+    case ShowCommand::kMinimise:
+      if (window.minimised) return;
+      if (managed) {
+        // ICCCM 4.1.4: WM_CHANGE_STATE asks for the iconic state; the window
+        // manager's answer is reported through WM_STATE.
+        if (!native.mapped) {
+          XWMHints hints{};
+          hints.flags = StateHint | InputHint;
+          hints.input = True;
+          hints.initial_state = IconicState;
+          XSetWMHints(display_, native.handle, &hints);
+          XMapWindow(display_, native.handle);
+        } else {
+          XIconifyWindow(display_, native.handle, screen_);
+        }
+        window.visible = true;
+        native.withdrawn = false;
+      } else {
+        // Without a window manager nobody shows icons: the window just goes away.
+        window.visible = true;
+        native.withdrawn = false;
+        XUnmapWindow(display_, native.handle);
+        ReportGeometry(window, window.rect, window.maximised, true, true);
+      }
+      XFlush(display_);
+      return;
+    case ShowCommand::kMaximise:
+      if (!window.maximised) {
+        if (WindowManagerSupports(atoms_.netWmStateMaximisedVert) && framed) {
+          window.restoreRect = window.rect;
+          if (native.mapped) {
+            SendWmState(window, true, atoms_.netWmStateMaximisedVert, atoms_.netWmStateMaximisedHorz);
+          } else {
+            window.maximised = true;
+            WriteWmState(window);
+            window.maximised = false;  // reported when the window manager has placed it
+          }
+        } else {
+          window.restoreRect = window.rect;
+          ReportGeometry(window, MaximisedRect(window), true, false, true);
+          if (!FindWindowRecord(window.id)) return;
+          Move(window);
+        }
+      }
+      break;
+    case ShowCommand::kRestore:
+      if (window.minimised) break;  // mapping below brings it back
+      if (window.maximised) {
+        if (managed && WindowManagerSupports(atoms_.netWmStateMaximisedVert)) {
+          SendWmState(window, false, atoms_.netWmStateMaximisedVert, atoms_.netWmStateMaximisedHorz);
+        } else {
+          ReportGeometry(window, window.restoreRect, false, false, true);
+          if (!FindWindowRecord(window.id)) return;
+          Move(window);
+        }
+      }
+      break;
+    case ShowCommand::kShow:
+    case ShowCommand::kShowInactive:
+      break;
+  }
+  if (window.minimised && !managed) ReportGeometry(window, window.rect, window.maximised, false, true);
+  if (!FindWindowRecord(window.id)) return;
+  bool activate = command != ShowCommand::kShowInactive && framed && window.enabled;
+  if (framed) {
+    // EWMH: a user time of 0 asks the window manager not to focus the window on map.
+    long userTime = activate ? static_cast<long>(lastServerTime_ ? lastServerTime_ : CurrentTime) : 0;
+    if (!activate || lastServerTime_) {
+      XChangeProperty(display_, native.handle, atoms_.netWmUserTime, XA_CARDINAL, 32, PropModeReplace,
+                      reinterpret_cast<unsigned char*>(&userTime), 1);
+    }
+  }
+  window.visible = true;
+  native.withdrawn = false;
+  if (!native.mapped) {
+    native.activateOnMap = activate;
+    XMapRaised(display_, native.handle);
+  } else {
+    XRaiseWindow(display_, native.handle);
+    if (activate) RequestFocus(window);
+  }
+  XFlush(display_);
+}
+
+void X11BackEnd::Raise(NativeWindowRecord& window) {
+  XRaiseWindow(display_, Native(window).handle);
+  XFlush(display_);
+}
+
+void X11BackEnd::Move(NativeWindowRecord& window) {
+  X11Window& native = Native(window);
+  if (window.kind == kWindowFramed) WriteSizeHints(window);
+  XMoveResizeWindow(display_, native.handle, window.rect.left, window.rect.top,
+                    static_cast<unsigned>(window.rect.Width()), static_cast<unsigned>(window.rect.Height()));
+  XFlush(display_);
+}
+
+void X11BackEnd::RequestFocus(NativeWindowRecord& window) {
+  X11Window& native = Native(window);
+  if (!native.mapped) {
+    native.activateOnMap = window.visible;
+    return;
+  }
+  if (HasWindowManager()) {
+    // EWMH _NET_ACTIVE_WINDOW: raise and focus, with an application's source indication.
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = native.handle;
+    event.xclient.message_type = atoms_.netActiveWindow;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 1;
+    event.xclient.data.l[1] = static_cast<long>(lastServerTime_);
+    XSendEvent(display_, root_, False, SubstructureNotifyMask | SubstructureRedirectMask, &event);
+  }
+  // ICCCM 4.1.7: a client with the input hint may set the focus on its own window.
+  XSetInputFocus(display_, native.handle, RevertToParent, CurrentTime);
+  XFlush(display_);
+}
+
+void X11BackEnd::Capture(NativeWindowRecord* window) {
+  if (window) {
+    XGrabPointer(display_, Native(*window).handle, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+                 GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+  } else {
+    XUngrabPointer(display_, CurrentTime);
+  }
+  XFlush(display_);
+}
+
+void X11BackEnd::PointerPosition(int32_t& x, int32_t& y) {
+  Window rootReturn, child;
+  int rootX = 0, rootY = 0, winX, winY;
+  unsigned int mask;
+  XQueryPointer(display_, root_, &rootReturn, &child, &rootX, &rootY, &winX, &winY, &mask);
+  x = rootX;
+  y = rootY;
+}
+
+// ---------------------------------------------------------------------------
+// Monitors
+
+void X11BackEnd::LoadMonitors() {
+  monitors_.clear();
+  if (randrAvailable_) {
+    int count = 0;
+    XRRMonitorInfo* list = XRRGetMonitors(display_, root_, True, &count);
+    for (int i = 0; list && i < count; ++i) {
+      MonitorInfo info;
+      info.area = {list[i].x, list[i].y, list[i].x + list[i].width, list[i].y + list[i].height};
+      info.primary = list[i].primary != 0;
+      monitors_.push_back(info);
+    }
+    if (list) XRRFreeMonitors(list);
+  }
+  if (monitors_.empty()) {
+    MonitorInfo info;
+    info.area = {0, 0, DisplayWidth(display_, screen_), DisplayHeight(display_, screen_)};
+    info.primary = true;
+    monitors_.push_back(info);
+  }
+  // EWMH _NET_WORKAREA: one rectangle per desktop, spanning all monitors; each
+  // monitor's work area is its part of the current desktop's rectangle.
+  PlatformRect work{};
+  bool haveWork = false;
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  long desktop = 0;
+  if (XGetWindowProperty(display_, root_, atoms_.netCurrentDesktop, 0, 1, False, XA_CARDINAL, &type, &format, &count,
+                         &after, &data) == Success &&
+      data && count == 1) {
+    desktop = *reinterpret_cast<long*>(data);
+  }
+  if (data) XFree(data);
+  data = nullptr;
+  if (XGetWindowProperty(display_, root_, atoms_.netWorkArea, 0, 4096, False, XA_CARDINAL, &type, &format, &count,
+                         &after, &data) == Success &&
+      data && count >= 4) {
+    auto* values = reinterpret_cast<long*>(data);
+    unsigned long index = static_cast<unsigned long>(desktop) * 4 + 3 < count ? static_cast<unsigned long>(desktop) * 4 : 0;
+    work = {static_cast<int32_t>(values[index]), static_cast<int32_t>(values[index + 1]),
+            static_cast<int32_t>(values[index] + values[index + 2]),
+            static_cast<int32_t>(values[index + 1] + values[index + 3])};
+    haveWork = !work.Empty();
+  }
+  if (data) XFree(data);
+  bool anyPrimary = false;
+  for (MonitorInfo& info : monitors_) {
+    info.workArea = info.area;
+    if (haveWork) {
+      PlatformRect clipped{std::max(info.area.left, work.left), std::max(info.area.top, work.top),
+                           std::min(info.area.right, work.right), std::min(info.area.bottom, work.bottom)};
+      if (!clipped.Empty()) info.workArea = clipped;
+    }
+    anyPrimary = anyPrimary || info.primary;
+  }
+  if (!anyPrimary) monitors_[0].primary = true;
+  monitorsValid_ = true;
+}
+
+int X11BackEnd::MonitorCount() {
+  if (!monitorsValid_) LoadMonitors();
+  return static_cast<int>(monitors_.size());
+}
+
+bool X11BackEnd::Monitor(int index, MonitorInfo& out) {
+  if (index < 0 || index >= MonitorCount()) return false;
+  out = monitors_[index];
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Cursors
+
+bool X11BackEnd::CreateCursor(CursorRecord& cursor) {
+  if (cursor.system) {
+    static constexpr unsigned kShapes[] = {XC_left_ptr,       XC_xterm,          XC_hand2,
+                                           XC_X_cursor,       XC_fleur,          XC_sb_v_double_arrow,
+                                           XC_sb_h_double_arrow, XC_bottom_right_corner, XC_bottom_left_corner};
+    cursor.backEndData = XCreateFontCursor(display_, kShapes[static_cast<uint32_t>(cursor.shape)]);
+    return cursor.backEndData != 0;
+  }
+  // X bitmaps hold the leftmost pixel in the lowest bit of each byte.
+  unsigned char source[kCursorImageBytes];
+  unsigned char mask[kCursorImageBytes];
+  for (size_t i = 0; i < kCursorImageBytes; ++i) {
+    unsigned char white = 0, shape = 0;
+    for (int bit = 0; bit < 8; ++bit) {
+      bool isWhite = (cursor.white[i] >> (7 - bit)) & 1;
+      bool isBlack = (cursor.black[i] >> (7 - bit)) & 1;
+      if (isWhite) white |= static_cast<unsigned char>(1u << bit);
+      if (isWhite || isBlack) shape |= static_cast<unsigned char>(1u << bit);
+    }
+    source[i] = white;
+    mask[i] = shape;
+  }
+  Pixmap sourcePixmap = XCreateBitmapFromData(display_, root_, reinterpret_cast<char*>(source), 32, 32);
+  Pixmap maskPixmap = XCreateBitmapFromData(display_, root_, reinterpret_cast<char*>(mask), 32, 32);
+  XColor white{}, black{};
+  white.red = white.green = white.blue = 0xFFFF;
+  white.flags = black.flags = DoRed | DoGreen | DoBlue;
+  cursor.backEndData = XCreatePixmapCursor(display_, sourcePixmap, maskPixmap, &white, &black,
+                                           static_cast<unsigned>(cursor.hotX), static_cast<unsigned>(cursor.hotY));
+  XFreePixmap(display_, sourcePixmap);
+  XFreePixmap(display_, maskPixmap);
+  return cursor.backEndData != 0;
+}
+
+void X11BackEnd::ApplyCursor(const CursorRecord* cursor) {
+  Cursor shape = 0;
+  if (cursor) {
+    shape = static_cast<Cursor>(cursor->backEndData);
+  } else {
+    if (!blankCursor_) {
+      char empty[kCursorImageBytes] = {};
+      Pixmap pixmap = XCreateBitmapFromData(display_, root_, empty, 32, 32);
+      XColor black{};
+      blankCursor_ = XCreatePixmapCursor(display_, pixmap, pixmap, &black, &black, 0, 0);
+      XFreePixmap(display_, pixmap);
+    }
+    shape = blankCursor_;
+  }
+  currentCursor_ = shape;
+  size_t count = 0;
+  NativeWindowRecord* const* windows = AllWindowRecords(count);
+  for (size_t i = 0; i < count; ++i) XDefineCursor(display_, Native(*windows[i]).handle, shape);
+  XFlush(display_);
+}
+
+void X11BackEnd::DestroyCursor(CursorRecord& cursor) {
+  if (cursor.backEndData) XFreeCursor(display_, static_cast<Cursor>(cursor.backEndData));
+  cursor.backEndData = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Waiting
+
+void X11BackEnd::WaitForEvents(int wakeDescriptor, int timeoutMilliseconds) {
+  // Requests still buffered could be what the server needs to answer us.
+  if (XEventsQueued(display_, QueuedAfterFlush) > 0) return;
+  pollfd descriptors[2] = {{ConnectionNumber(display_), POLLIN, 0}, {wakeDescriptor, POLLIN, 0}};
+  poll(descriptors, 2, timeoutMilliseconds);
+}
+
+}  // namespace tapsmith

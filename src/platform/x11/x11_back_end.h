@@ -1,0 +1,141 @@
+// The X11 back end's shared declarations (only the x11/ sources include Xlib).
+#pragma once
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+
+#include <cstdint>
+
+#include "platform/platform_back_end.h"
+
+namespace tapsmith {
+
+struct X11Atoms {
+  Atom wmProtocols, wmDeleteWindow, wmState, wmChangeState, wmTransientFor;
+  Atom netWmPing, netWmName, netWmIcon, netWmPid, netWmState, netWmStateMaximisedVert, netWmStateMaximisedHorz,
+      netWmStateAbove, netWmStateHidden, netWmStateSkipTaskbar, netWmWindowType, netWmWindowTypeNormal,
+      netWmWindowTypeDialog, netWmWindowTypePopupMenu, netWmWindowTypeTooltip, netWmUserTime, netActiveWindow,
+      netWorkArea, netCurrentDesktop, netSupported, netSupportingWmCheck;
+  Atom motifWmHints;
+  Atom utf8String, clipboard, targets, text, timestamp, incr, transferProperty;
+};
+
+struct X11Window : ZoneObject {
+  Window handle = 0;
+  bool mapped = false;          // the server reports it mapped
+  bool activateOnMap = false;   // a shown framed window takes the focus when it appears
+  bool withdrawn = true;        // unmapped by us (not iconified by the window manager)
+  // Presentation image: shared memory when the server offers it, else our own buffer.
+  XImage* image = nullptr;
+  XShmSegmentInfo shm{};
+  bool shared = false;
+  uint32_t* ownPixels = nullptr;
+};
+
+// The last protocol error (errors never end the program); 0 after a clear.
+int X11LastError();
+void X11ClearError();
+
+inline X11Window& Native(NativeWindowRecord& window) { return *static_cast<X11Window*>(window.backEndData); }
+
+class X11BackEnd final : public PlatformBackEnd {
+ public:
+  // Opens the display; Valid() tells whether it worked.
+  X11BackEnd();
+  ~X11BackEnd() override;
+  bool Valid() const { return display_ != nullptr; }
+
+  PlatformKind Kind() const override { return PlatformKind::kX11; }
+
+  bool CreateWindow(NativeWindowRecord& window, const WindowClassRecord& windowClass) override;
+  void DestroyWindow(NativeWindowRecord& window) override;
+  void ApplyTitle(NativeWindowRecord& window) override;
+  void ApplyIcon(NativeWindowRecord& window, const uint32_t* pixels, int width, int height) override;
+  void ApplyStyle(NativeWindowRecord& window) override;
+  void ApplySizeLimits(NativeWindowRecord& window) override;
+  void ApplyTopmost(NativeWindowRecord& window) override;
+  void Show(NativeWindowRecord& window, ShowCommand command) override;
+  void Raise(NativeWindowRecord& window) override;
+  void Move(NativeWindowRecord& window) override;
+  bool Present(NativeWindowRecord& window, const uint32_t* pixels, int width, int height, int stride,
+               const PlatformRect& dirty) override;
+
+  void RequestFocus(NativeWindowRecord& window) override;
+  void Capture(NativeWindowRecord* window) override;
+  void PointerPosition(int32_t& x, int32_t& y) override;
+
+  int MonitorCount() override;
+  bool Monitor(int index, MonitorInfo& out) override;
+
+  bool CreateCursor(CursorRecord& cursor) override;
+  void ApplyCursor(const CursorRecord* cursor) override;
+  void DestroyCursor(CursorRecord& cursor) override;
+
+  bool SetClipboardText(std::u16string_view text) override;
+  ClipboardResult GetClipboardText(ZoneVector<char16_t>& out) override;
+
+  uint32_t DoubleClickTime() override { return 500; }
+  void CollectEvents() override;
+  void WaitForEvents(int wakeDescriptor, int timeoutMilliseconds) override;
+
+ private:
+  // x11_back_end.cpp
+  NativeWindowRecord* RecordOf(Window handle);
+  void SendWmState(NativeWindowRecord& window, bool add, Atom first, Atom second);
+  void WriteWmState(NativeWindowRecord& window);
+  void WriteSizeHints(NativeWindowRecord& window);
+  void WriteMotifHints(NativeWindowRecord& window);
+  bool HasWindowManager();
+  bool WindowManagerSupports(Atom atom);
+  void ReadWindowState(NativeWindowRecord& window, bool& maximised, bool& minimised);
+  PlatformRect MaximisedRect(NativeWindowRecord& window);
+  void LoadMonitors();
+  // x11_events.cpp
+  void Translate(XEvent& event);
+  void TranslateKey(NativeWindowRecord& window, XKeyEvent& event);
+  void TranslateConfigure(NativeWindowRecord& window, XConfigureEvent& event);
+  void RefreshState(NativeWindowRecord& window);
+  uint32_t EventTime(Time serverTime);
+  void OpenInputMethod();
+  // x11_present.cpp
+  bool PrepareImage(NativeWindowRecord& window);
+  void ReleaseImage(X11Window& native);
+  // x11_clipboard.cpp
+  void AnswerSelectionRequest(XSelectionRequestEvent& request);
+  bool WaitForSelection(Atom target, XEvent& reply, int milliseconds);
+  bool ReadTransfer(ZoneVector<char>& bytes, Atom& type, int milliseconds);
+
+  Display* display_ = nullptr;
+  int screen_ = 0;
+  Window root_ = 0;
+  Visual* visual_ = nullptr;
+  int depth_ = 0;
+  Colormap colormap_ = 0;
+  GC gc_ = nullptr;
+  X11Atoms atoms_{};
+  bool shmAvailable_ = false;
+  bool randrAvailable_ = false;
+  int randrEventBase_ = 0;
+  XIM inputMethod_ = nullptr;
+  ZoneVector<std::pair<Window, XIC>> inputContexts_;
+  Window helper_ = 0;  // unmapped window owning the clipboard and receiving transfers
+  Time lastServerTime_ = 0;
+  bool timeOffsetKnown_ = false;
+  uint32_t timeOffset_ = 0;
+  Cursor blankCursor_ = 0;
+  Cursor currentCursor_ = 0;
+  bool monitorsValid_ = false;
+  ZoneVector<MonitorInfo> monitors_;
+  int wmCheckState_ = -1;  // -1 unknown, 0 none, 1 present
+  ZoneVector<Atom> wmSupported_;
+  // Clipboard we own, as UTF-8.
+  ZoneVector<char> clipboardText_;
+  bool ownsClipboard_ = false;
+  Time clipboardTime_ = 0;
+  bool keyDown_[256] = {};  // by key code, to tell auto-repeat from a new press
+
+  friend XIC InputContextOf(X11BackEnd& backEnd, Window handle);
+};
+
+}  // namespace tapsmith

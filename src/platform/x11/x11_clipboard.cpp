@@ -1,0 +1,232 @@
+// The clipboard as the CLIPBOARD selection: we own it and answer requests for
+// our text, or ask its owner for UTF-8 text and wait a bounded time.
+#include <X11/Xatom.h>
+#include <poll.h>
+
+#include <climits>
+
+#include "platform/platform_state.h"
+#include "platform/x11/x11_back_end.h"
+#include "runtime/utf.h"
+
+namespace tapsmith {
+
+namespace {
+
+constexpr int kReplyMilliseconds = 1000;
+
+void Utf16ToUtf8(std::u16string_view text, ZoneVector<char>& out) {
+  UtfExtent extent = MeasureUtf16AsUtf8(text);
+  out.resize(extent.produced);
+  ConvertUtf16ToUtf8(text.substr(0, extent.consumed), out.data());
+}
+
+void Utf8ToUtf16(std::string_view text, ZoneVector<char16_t>& out) {
+  UtfExtent extent = MeasureUtf8AsUtf16(text);
+  out.resize(extent.produced);
+  ConvertUtf8ToUtf16(text.substr(0, extent.consumed), out.data());
+}
+
+}  // namespace
+
+bool X11BackEnd::SetClipboardText(std::u16string_view text) {
+  Utf16ToUtf8(text, clipboardText_);
+  if (lastServerTime_ == 0) {
+    // ICCCM 2.1: ownership needs a real timestamp; a zero-length append to our
+    // own property produces an event that carries one.
+    XChangeProperty(display_, helper_, atoms_.transferProperty, XA_STRING, 8, PropModeAppend, nullptr, 0);
+    XEvent event;
+    uint32_t start = TickCount();
+    while (TickCount() - start < kReplyMilliseconds) {
+      if (XCheckTypedWindowEvent(display_, helper_, PropertyNotify, &event)) {
+        lastServerTime_ = event.xproperty.time;
+        break;
+      }
+      pollfd descriptor{ConnectionNumber(display_), POLLIN, 0};
+      poll(&descriptor, 1, 10);
+    }
+  }
+  clipboardTime_ = lastServerTime_ ? lastServerTime_ : CurrentTime;
+  XSetSelectionOwner(display_, atoms_.clipboard, helper_, clipboardTime_);
+  ownsClipboard_ = XGetSelectionOwner(display_, atoms_.clipboard) == helper_;
+  if (!ownsClipboard_) clipboardText_.clear();
+  return ownsClipboard_;
+}
+
+void X11BackEnd::AnswerSelectionRequest(XSelectionRequestEvent& request) {
+  XEvent reply{};
+  reply.xselection.type = SelectionNotify;
+  reply.xselection.requestor = request.requestor;
+  reply.xselection.selection = request.selection;
+  reply.xselection.target = request.target;
+  reply.xselection.time = request.time;
+  reply.xselection.property = None;
+  // ICCCM 2.2: an obsolete requestor names no property; use the target.
+  Atom property = request.property != None ? request.property : request.target;
+  bool current = request.time == CurrentTime || clipboardTime_ == CurrentTime || request.time >= clipboardTime_;
+  // Larger answers would need the incremental protocol; the request is refused.
+  long limit = XExtendedMaxRequestSize(display_) > 0 ? XExtendedMaxRequestSize(display_) : XMaxRequestSize(display_);
+  size_t maxBytes = static_cast<size_t>(limit) * 4 - 256;
+  if (request.selection == atoms_.clipboard && ownsClipboard_ && current) {
+    if (request.target == atoms_.targets) {
+      Atom targets[] = {atoms_.targets, atoms_.utf8String, XA_STRING, atoms_.text, atoms_.timestamp};
+      XChangeProperty(display_, request.requestor, property, XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<unsigned char*>(targets), 5);
+      reply.xselection.property = property;
+    } else if ((request.target == atoms_.utf8String || request.target == atoms_.text) &&
+               clipboardText_.size() <= maxBytes) {
+      XChangeProperty(display_, request.requestor, property, atoms_.utf8String, 8, PropModeReplace,
+                      reinterpret_cast<unsigned char*>(clipboardText_.data()), static_cast<int>(clipboardText_.size()));
+      reply.xselection.property = property;
+    } else if (request.target == XA_STRING && clipboardText_.size() <= maxBytes) {
+      // ICCCM 2.6.2: STRING is Latin-1; other characters cannot be said in it.
+      ZoneVector<unsigned char> latin;
+      std::string_view text(clipboardText_.data(), clipboardText_.size());
+      size_t position = 0;
+      char32_t codePoint;
+      while (DecodeUtf8(text, position, codePoint)) latin.push_back(codePoint <= 0xFF ? codePoint : '?');
+      XChangeProperty(display_, request.requestor, property, XA_STRING, 8, PropModeReplace, latin.data(),
+                      static_cast<int>(latin.size()));
+      reply.xselection.property = property;
+    } else if (request.target == atoms_.timestamp) {
+      long time = static_cast<long>(clipboardTime_);
+      XChangeProperty(display_, request.requestor, property, XA_INTEGER, 32, PropModeReplace,
+                      reinterpret_cast<unsigned char*>(&time), 1);
+      reply.xselection.property = property;
+    }
+  }
+  XSendEvent(display_, request.requestor, False, NoEventMask, &reply);
+  XFlush(display_);
+}
+
+bool X11BackEnd::WaitForSelection(Atom target, XEvent& reply, int milliseconds) {
+  XDeleteProperty(display_, helper_, atoms_.transferProperty);
+  // The request is for whatever the clipboard holds now: our last event time
+  // may predate the current owner, who would then rightly refuse (ICCCM 2.2).
+  XConvertSelection(display_, atoms_.clipboard, target, atoms_.transferProperty, helper_, CurrentTime);
+  XFlush(display_);
+  uint32_t start = TickCount();
+  for (;;) {
+    while (XCheckTypedWindowEvent(display_, helper_, SelectionNotify, &reply)) {
+      if (reply.xselection.selection == atoms_.clipboard && reply.xselection.target == target) return true;
+    }
+    uint32_t elapsed = TickCount() - start;
+    if (elapsed >= static_cast<uint32_t>(milliseconds)) return false;
+    pollfd descriptor{ConnectionNumber(display_), POLLIN, 0};
+    poll(&descriptor, 1, milliseconds - static_cast<int>(elapsed));
+  }
+}
+
+bool X11BackEnd::ReadTransfer(ZoneVector<char>& bytes, Atom& type, int milliseconds) {
+  bytes.clear();
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display_, helper_, atoms_.transferProperty, 0, LONG_MAX / 4, True, AnyPropertyType, &type,
+                         &format, &count, &after, &data) != Success) {
+    return false;
+  }
+  auto append = [&bytes](const unsigned char* chunk, unsigned long units, int unitFormat) {
+    if (!chunk || unitFormat != 8) return;
+    bytes.insert(bytes.end(), chunk, chunk + units);
+  };
+  if (type != atoms_.incr) {
+    append(data, count, format);
+    if (data) XFree(data);
+    return type != None;
+  }
+  if (data) XFree(data);
+  // ICCCM 2.7.2: the owner sends chunks, each announced by a new value of the
+  // property that we read and delete; an empty chunk ends the transfer.
+  uint32_t last = TickCount();
+  Atom chunkType = None;
+  for (;;) {
+    XEvent event;
+    bool got = false;
+    while (XCheckTypedWindowEvent(display_, helper_, PropertyNotify, &event)) {
+      if (event.xproperty.atom == atoms_.transferProperty && event.xproperty.state == PropertyNewValue) {
+        got = true;
+        break;
+      }
+    }
+    if (!got) {
+      if (TickCount() - last >= static_cast<uint32_t>(milliseconds)) return false;
+      pollfd descriptor{ConnectionNumber(display_), POLLIN, 0};
+      poll(&descriptor, 1, 10);
+      continue;
+    }
+    last = TickCount();
+    data = nullptr;
+    if (XGetWindowProperty(display_, helper_, atoms_.transferProperty, 0, LONG_MAX / 4, True, AnyPropertyType,
+                           &chunkType, &format, &count, &after, &data) != Success) {
+      return false;
+    }
+    append(data, count, format);
+    if (data) XFree(data);
+    if (count == 0) {
+      type = chunkType;
+      return true;
+    }
+  }
+}
+
+ClipboardResult X11BackEnd::GetClipboardText(ZoneVector<char16_t>& out) {
+  // Another program may have taken the selection without our having read the
+  // SelectionClear yet: ask the server.
+  if (ownsClipboard_ && XGetSelectionOwner(display_, atoms_.clipboard) != helper_) {
+    ownsClipboard_ = false;
+    clipboardText_.clear();
+  }
+  if (ownsClipboard_) {
+    Utf8ToUtf16(std::string_view(clipboardText_.data(), clipboardText_.size()), out);
+    return ClipboardResult::kOk;
+  }
+  if (XGetSelectionOwner(display_, atoms_.clipboard) == None) return ClipboardResult::kNoText;
+  XEvent reply;
+  if (!WaitForSelection(atoms_.targets, reply, kReplyMilliseconds)) return ClipboardResult::kUnavailable;
+  Atom wanted = atoms_.utf8String;
+  if (reply.xselection.property != None) {
+    ZoneVector<char> bytes;
+    Atom type = None;
+    Atom* targets = nullptr;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display_, helper_, atoms_.transferProperty, 0, 1024, True, XA_ATOM, &type, &format, &count,
+                           &after, &data) == Success &&
+        data && format == 32) {
+      targets = reinterpret_cast<Atom*>(data);
+      bool utf8 = false, latin = false;
+      for (unsigned long i = 0; i < count; ++i) {
+        utf8 = utf8 || targets[i] == atoms_.utf8String;
+        latin = latin || targets[i] == XA_STRING || targets[i] == atoms_.text;
+      }
+      if (!utf8 && !latin) {
+        XFree(data);
+        return ClipboardResult::kNoText;
+      }
+      wanted = utf8 ? atoms_.utf8String : XA_STRING;
+    }
+    if (data) XFree(data);
+  }
+  if (!WaitForSelection(wanted, reply, kReplyMilliseconds)) return ClipboardResult::kFailed;
+  if (reply.xselection.property == None) {
+    if (wanted != atoms_.utf8String) return ClipboardResult::kNoText;
+    wanted = XA_STRING;
+    if (!WaitForSelection(wanted, reply, kReplyMilliseconds)) return ClipboardResult::kFailed;
+    if (reply.xselection.property == None) return ClipboardResult::kNoText;
+  }
+  ZoneVector<char> bytes;
+  Atom type = None;
+  if (!ReadTransfer(bytes, type, kReplyMilliseconds)) return ClipboardResult::kFailed;
+  while (!bytes.empty() && bytes.back() == '\0') bytes.pop_back();
+  if (type == XA_STRING) {
+    out.assign(bytes.begin(), bytes.end());
+    for (char16_t& unit : out) unit = static_cast<unsigned char>(unit);
+    return ClipboardResult::kOk;
+  }
+  Utf8ToUtf16(std::string_view(bytes.data(), bytes.size()), out);
+  return ClipboardResult::kOk;
+}
+
+}  // namespace tapsmith

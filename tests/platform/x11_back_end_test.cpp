@@ -1,0 +1,474 @@
+// The X11 back end against a private Xvfb server: windows, presenting,
+// pointer capture, focus, keys, clipboard between processes, geometry with and
+// without a window manager, and an idle wait that uses no CPU.
+#if TAPSMITH_HAVE_X11 && TAPSMITH_HAVE_XTEST
+
+// GoogleTest first: Xlib defines macros (None, Bool, Status) that clash with it.
+#include <gtest/gtest.h>
+#include <time.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/platform.h"
+#include "x11_test_server.h"
+
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace tapsmith {
+namespace {
+
+struct Seen {
+  NativeWindow window;
+  uint32_t code;
+  uintptr_t wParam;
+  intptr_t lParam;
+};
+
+std::vector<Seen> gSeen;
+
+intptr_t Record(NativeWindow window, uint32_t code, uintptr_t wParam, intptr_t lParam) {
+  gSeen.push_back({window, code, wParam, lParam});
+  return DefaultWindowProcedure(window, code, wParam, lParam);
+}
+
+// Pumps messages until one satisfies `wanted` or the time runs out.
+bool PumpUntil(const std::function<bool(const Seen&)>& wanted, int milliseconds = 3000) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  size_t checked = 0;
+  for (;;) {
+    for (; checked < gSeen.size(); ++checked) {
+      if (wanted(gSeen[checked])) return true;
+    }
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    Message message;
+    if (GetMessageTimeout(message, static_cast<uint32_t>(left.count()))) DispatchMessage(message);
+  }
+}
+
+void PumpFor(int milliseconds) {
+  PumpUntil([](const Seen&) { return false; }, milliseconds);
+}
+
+// What arrived, for failure messages.
+std::string SeenCodes() {
+  std::string codes;
+  for (const Seen& seen : gSeen) codes += std::to_string(seen.window) + ":" + std::to_string(seen.code) + " ";
+  return codes;
+}
+
+bool Is(const Seen& seen, NativeWindow window, uint32_t code) { return seen.window == window && seen.code == code; }
+
+class X11Fixture : public ::testing::Test {
+ protected:
+  static void StartServer(std::unique_ptr<testing::X11TestServer>& server, bool withWindowManager) {
+    if (!testing::ProgramInstalled("Xvfb")) return;
+    if (withWindowManager && !testing::ProgramInstalled("openbox")) return;
+    server = std::make_unique<testing::X11TestServer>(withWindowManager);
+  }
+
+  void Begin(const std::unique_ptr<testing::X11TestServer>& server, const char* what) {
+    if (!server || !server->Running()) GTEST_SKIP() << what << " is not installed or did not start";
+    setenv("DISPLAY", server->DisplayName().c_str(), 1);
+    ASSERT_TRUE(InitialisePlatform(PlatformKind::kX11));
+    ASSERT_EQ(CurrentPlatformKind(), PlatformKind::kX11);
+    windowClass_ = RegisterWindowClass("Tapsmith", Record, kClassDoubleClicks);
+    ASSERT_NE(windowClass_, 0u);
+    probe_ = XOpenDisplay(server->DisplayName().c_str());
+    ASSERT_NE(probe_, nullptr);
+    gSeen.clear();
+  }
+
+  void TearDown() override {
+    ShutdownPlatform();
+    if (probe_) XCloseDisplay(probe_);
+    probe_ = nullptr;
+  }
+
+  NativeWindow Make(WindowKind kind, int x, int y, int width, int height, uint32_t style = 0) {
+    NativeWindowParams params;
+    params.windowClass = windowClass_;
+    params.kind = kind;
+    params.style = style;
+    params.x = x;
+    params.y = y;
+    params.width = width;
+    params.height = height;
+    params.title = "Tapsmith test \xCE\xB1";
+    return CreateNativeWindow(params);
+  }
+
+  // Shows the window and waits for its first paint request (it is on screen then).
+  bool ShowAndWait(NativeWindow window, ShowCommand command = ShowCommand::kShow) {
+    ShowNativeWindow(window, command);
+    return PumpUntil([window](const Seen& seen) { return Is(seen, window, kMessagePaint); });
+  }
+
+  void MovePointer(int x, int y) {
+    XTestFakeMotionEvent(probe_, DefaultScreen(probe_), x, y, CurrentTime);
+    XFlush(probe_);
+  }
+
+  void ClickButton(unsigned button) {
+    XTestFakeButtonEvent(probe_, button, True, CurrentTime);
+    XTestFakeButtonEvent(probe_, button, False, CurrentTime);
+    XFlush(probe_);
+  }
+
+  uint32_t windowClass_ = 0;
+  Display* probe_ = nullptr;
+};
+
+class X11BackEndTest : public X11Fixture {
+ protected:
+  static void SetUpTestSuite() { StartServer(server_, false); }
+  static void TearDownTestSuite() { server_.reset(); }
+  void SetUp() override { Begin(server_, "Xvfb"); }
+  static std::unique_ptr<testing::X11TestServer> server_;
+};
+std::unique_ptr<testing::X11TestServer> X11BackEndTest::server_;
+
+TEST_F(X11BackEndTest, PresentedPixelsReachTheScreen) {
+  NativeWindow window = Make(kWindowPopup, 10, 20, 64, 48);
+  ASSERT_NE(window, 0u);
+  ASSERT_TRUE(ShowAndWait(window, ShowCommand::kShowInactive));
+  std::vector<uint32_t> image(64 * 48);
+  for (int y = 0; y < 48; ++y) {
+    for (int x = 0; x < 64; ++x) image[y * 64 + x] = static_cast<uint32_t>(x * 4) << 16 | static_cast<uint32_t>(y * 5) << 8 | 0x33;
+  }
+  ASSERT_TRUE(PresentPixels(window, image.data(), 64, 48, 64, {0, 0, 64, 48}));
+  // A second, partial present changes only its rectangle.
+  std::vector<uint32_t> red(64 * 48, 0xFF0000);
+  ASSERT_TRUE(PresentPixels(window, red.data(), 64, 48, 64, {8, 8, 16, 12}));
+  XImage* screen = XGetImage(probe_, DefaultRootWindow(probe_), 10, 20, 64, 48, AllPlanes, ZPixmap);
+  ASSERT_NE(screen, nullptr);
+  int wrong = 0;
+  for (int y = 0; y < 48; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      bool inRed = x >= 8 && x < 16 && y >= 8 && y < 12;
+      uint32_t expected = inRed ? 0xFF0000u : image[y * 64 + x];
+      if ((XGetPixel(screen, x, y) & 0xFFFFFF) != expected) ++wrong;
+    }
+  }
+  XDestroyImage(screen);
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(X11BackEndTest, CaptureFollowsThePointerOutsideTheWindow) {
+  NativeWindow window = Make(kWindowPopup, 0, 0, 100, 100);
+  ASSERT_TRUE(ShowAndWait(window, ShowCommand::kShowInactive));
+  MovePointer(50, 50);
+  ASSERT_TRUE(PumpUntil([window](const Seen& seen) { return Is(seen, window, kMessageMouseMove); }));
+  SetCaptureWindow(window);
+  gSeen.clear();
+  MovePointer(300, 250);
+  ASSERT_TRUE(PumpUntil([window](const Seen& seen) {
+    return Is(seen, window, kMessageMouseMove) && SignedLowHalf(seen.lParam) == 300 && SignedHighHalf(seen.lParam) == 250;
+  }));
+  ClickButton(Button1);
+  ASSERT_TRUE(PumpUntil([window](const Seen& seen) { return Is(seen, window, kMessageLeftUp); }));
+  ClickButton(Button4);
+  ASSERT_TRUE(PumpUntil([window](const Seen& seen) { return Is(seen, window, kMessageMouseWheel); }));
+  EXPECT_EQ(SignedHighHalf(gSeen.back().wParam), 120);
+  EXPECT_EQ(SignedLowHalf(gSeen.back().lParam), 300) << "wheel positions are on the screen";
+
+  ReleaseCaptureWindow();
+  EXPECT_EQ(gSeen.back().code, kMessageCaptureChanged);
+  gSeen.clear();
+  MovePointer(310, 260);
+  PumpFor(150);
+  for (const Seen& seen : gSeen) {
+    EXPECT_NE(seen.code, kMessageMouseMove) << "released: the pointer is elsewhere";
+  }
+}
+
+TEST_F(X11BackEndTest, DoubleClicksKeysAndCharacters) {
+  NativeWindow window = Make(kWindowFramed, 100, 100, 200, 150, kStyleResizable);
+  ASSERT_TRUE(ShowAndWait(window)) << SeenCodes();
+  ASSERT_TRUE(PumpUntil([window](const Seen& seen) { return Is(seen, window, kMessageSetFocus); }));
+  EXPECT_EQ(GetFocusWindow(), window);
+
+  MovePointer(150, 150);
+  ClickButton(Button1);
+  ClickButton(Button1);
+  ASSERT_TRUE(PumpUntil([window](const Seen& seen) { return Is(seen, window, kMessageLeftDoubleClick); }));
+
+  Display* d = probe_;
+  auto key = [d](KeySym symbol, bool down) {
+    XTestFakeKeyEvent(d, XKeysymToKeycode(d, symbol), down ? True : False, CurrentTime);
+    XFlush(d);
+  };
+  gSeen.clear();
+  key(XK_Shift_L, true);
+  key(XK_a, true);
+  key(XK_a, false);
+  key(XK_Shift_L, false);
+  key(XK_Return, true);
+  key(XK_Return, false);
+  key(XK_Delete, true);
+  key(XK_Delete, false);
+  ASSERT_TRUE(PumpUntil([window](const Seen& seen) { return Is(seen, window, kMessageKeyUp) && seen.wParam == kKeyDelete; }));
+  std::vector<std::pair<uint32_t, uintptr_t>> keys;
+  for (const Seen& seen : gSeen) {
+    if (seen.code == kMessageKeyDown || seen.code == kMessageKeyUp || seen.code == kMessageCharacter) {
+      keys.push_back({seen.code, seen.wParam});
+    }
+  }
+  std::vector<std::pair<uint32_t, uintptr_t>> expected = {
+      {kMessageKeyDown, kKeyShift},  {kMessageKeyDown, kKeyA},      {kMessageCharacter, 'A'},
+      {kMessageKeyUp, kKeyA},        {kMessageKeyUp, kKeyShift},    {kMessageKeyDown, kKeyEnter},
+      {kMessageCharacter, '\r'},     {kMessageKeyUp, kKeyEnter},    {kMessageKeyDown, kKeyDelete},
+      {kMessageKeyUp, kKeyDelete}};
+  EXPECT_EQ(keys, expected);
+}
+
+TEST_F(X11BackEndTest, PopupsDoNotTakeTheFocus) {
+  NativeWindow main = Make(kWindowFramed, 100, 100, 300, 200, kStyleResizable);
+  ASSERT_TRUE(ShowAndWait(main)) << SeenCodes();
+  ASSERT_TRUE(PumpUntil([main](const Seen& seen) { return Is(seen, main, kMessageSetFocus); }));
+  NativeWindow popup = Make(kWindowPopup, 150, 150, 80, 60);
+  NativeWindow tip = Make(kWindowToolTopmost, 250, 150, 80, 20);
+  ASSERT_TRUE(ShowAndWait(popup));
+  ASSERT_TRUE(ShowAndWait(tip));
+  SetFocusWindow(popup);
+  MovePointer(160, 160);
+  ClickButton(Button1);
+  ASSERT_TRUE(PumpUntil([popup](const Seen& seen) { return Is(seen, popup, kMessageLeftUp); }));
+  PumpFor(100);
+  EXPECT_EQ(GetFocusWindow(), main);
+  for (const Seen& seen : gSeen) {
+    EXPECT_NE(seen.code, kMessageKillFocus);
+  }
+}
+
+TEST_F(X11BackEndTest, ResizeAndMaximiseWithoutAWindowManager) {
+  NativeWindow window = Make(kWindowFramed, 50, 60, 300, 200, kStyleResizable | kStyleMaximiseBox);
+  ASSERT_TRUE(ShowAndWait(window)) << SeenCodes();
+  gSeen.clear();
+  MoveNativeWindow(window, 70, 80, 320, 240);
+  ASSERT_FALSE(gSeen.empty()) << "the size message arrives before the call returns";
+  EXPECT_EQ(gSeen.back().code, kMessageSize);
+  EXPECT_EQ(LowHalf(gSeen.back().lParam), 320u);
+  PumpFor(100);
+  for (const Seen& seen : gSeen) {
+    if (seen.code == kMessageSize) {
+      EXPECT_EQ(LowHalf(seen.lParam), 320u) << "no stale size from the server";
+    }
+  }
+
+  gSeen.clear();
+  ShowNativeWindow(window, ShowCommand::kMaximise);
+  ASSERT_TRUE(PumpUntil([window](const Seen& seen) { return Is(seen, window, kMessageSize); }));
+  const Seen& size = gSeen.back();
+  EXPECT_EQ(size.wParam, kSizeMaximised);
+  EXPECT_EQ(LowHalf(size.lParam), 1280u);
+  EXPECT_EQ(HighHalf(size.lParam), 1024u);
+  PumpFor(100);
+  XWindowAttributes attributes;
+  Window handle = 0;
+  Window root = DefaultRootWindow(probe_), parent, *children = nullptr;
+  unsigned count = 0;
+  XQueryTree(probe_, root, &root, &parent, &children, &count);
+  for (unsigned i = 0; i < count; ++i) {
+    XGetWindowAttributes(probe_, children[i], &attributes);
+    if (attributes.map_state == IsViewable && attributes.width == 1280) handle = children[i];
+  }
+  if (children) XFree(children);
+  EXPECT_NE(handle, 0u) << "the server holds a window of the maximised size";
+  ShowNativeWindow(window, ShowCommand::kRestore);
+  EXPECT_EQ(GetNativeWindowRect(window).Width(), 320);
+  EXPECT_FALSE(IsNativeWindowMaximised(window));
+}
+
+TEST_F(X11BackEndTest, CloseButtonArrivesAsACloseCommand) {
+  NativeWindow window = Make(kWindowFramed, 50, 60, 100, 100);
+  ASSERT_TRUE(ShowAndWait(window)) << SeenCodes();
+  // What a window manager sends for the close button (ICCCM WM_DELETE_WINDOW).
+  Window handle = 0;
+  Window root = DefaultRootWindow(probe_), parent, *children = nullptr;
+  unsigned count = 0;
+  XQueryTree(probe_, root, &root, &parent, &children, &count);
+  for (unsigned i = 0; i < count; ++i) {
+    XWindowAttributes attributes;
+    XGetWindowAttributes(probe_, children[i], &attributes);
+    if (attributes.x == 50 && attributes.y == 60 && attributes.width == 100 && attributes.map_state == IsViewable) {
+      handle = children[i];
+    }
+  }
+  if (children) XFree(children);
+  ASSERT_NE(handle, 0u);
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = handle;
+  event.xclient.message_type = XInternAtom(probe_, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(probe_, "WM_DELETE_WINDOW", False));
+  XSendEvent(probe_, handle, False, NoEventMask, &event);
+  XFlush(probe_);
+  ASSERT_TRUE(PumpUntil([window](const Seen& seen) {
+    return Is(seen, window, kMessageSystemCommand) && seen.wParam == kCommandClose;
+  }));
+  EXPECT_TRUE(PumpUntil([window](const Seen& seen) { return Is(seen, window, kMessageClose); }));
+  EXPECT_FALSE(IsNativeWindow(window)) << "default processing destroyed it";
+}
+
+TEST_F(X11BackEndTest, AnIdleWaitUsesNoProcessorTime) {
+  NativeWindow window = Make(kWindowPopup, 0, 0, 10, 10);
+  ASSERT_TRUE(ShowAndWait(window, ShowCommand::kShowInactive));
+  PumpFor(50);
+  timespec before, after;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &before);
+  Message message;
+  bool got = GetMessageTimeout(message, 500);
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &after);
+  EXPECT_FALSE(got);
+  double used = (after.tv_sec - before.tv_sec) * 1e3 + (after.tv_nsec - before.tv_nsec) / 1e6;
+  EXPECT_LT(used, 20.0) << "milliseconds of CPU time during a 500 ms wait";
+}
+
+TEST_F(X11BackEndTest, MonitorsAndWorkArea) {
+  ASSERT_GE(MonitorCount(), 1);
+  MonitorInfo monitor;
+  ASSERT_TRUE(GetMonitor(0, monitor));
+  EXPECT_EQ(monitor.area.Width(), 1280);
+  EXPECT_EQ(monitor.area.Height(), 1024);
+  EXPECT_EQ(DesktopWorkArea().Width(), 1280) << "no panels without a window manager";
+  EXPECT_EQ(MonitorFromPoint(5, 5), 0);
+}
+
+// The clipboard between two processes: the child owns it first, then the parent.
+TEST(X11Clipboard, RoundTripBetweenTwoProcesses) {
+  if (!testing::ProgramInstalled("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+  testing::X11TestServer server(false);
+  if (!server.Running()) GTEST_SKIP() << "Xvfb did not start";
+  int toChild[2], toParent[2];
+  ASSERT_EQ(pipe(toChild), 0);
+  ASSERT_EQ(pipe(toParent), 0);
+  const std::u16string childText = u"from the child: 1.5, -2e-3 \u03b1 \U0001F600";
+  const std::u16string parentText = u"from the parent \u00e9\n2nd line";
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(toChild[1]);
+    close(toParent[0]);
+    if (!InitialisePlatform(PlatformKind::kX11) || !SetClipboardText(childText)) _exit(2);
+    char c = 'r';
+    if (write(toParent[1], &c, 1) != 1) _exit(3);
+    // Answer requests until the parent says it has read.
+    for (;;) {
+      Message message;
+      GetMessageTimeout(message, 20);
+      pollfd descriptor{toChild[0], POLLIN, 0};
+      if (poll(&descriptor, 1, 0) > 0) break;
+    }
+    if (read(toChild[0], &c, 1) != 1) _exit(4);
+    ZoneVector<char16_t> text;
+    ClipboardResult result = GetClipboardText(text);
+    std::u16string got(text.begin(), text.end());
+    c = result == ClipboardResult::kOk && got == parentText ? 'y' : 'n';
+    if (write(toParent[1], &c, 1) != 1) _exit(5);
+    ShutdownPlatform();
+    _exit(0);
+  }
+  close(toChild[0]);
+  close(toParent[1]);
+  char c = 0;
+  pollfd ready{toParent[0], POLLIN, 0};
+  ASSERT_GT(poll(&ready, 1, 10000), 0);
+  ASSERT_EQ(read(toParent[0], &c, 1), 1);
+  ASSERT_EQ(c, 'r');
+  ASSERT_TRUE(InitialisePlatform(PlatformKind::kX11));
+  ZoneVector<char16_t> text;
+  EXPECT_EQ(GetClipboardText(text), ClipboardResult::kOk);
+  EXPECT_EQ(std::u16string(text.begin(), text.end()), childText);
+  ASSERT_TRUE(SetClipboardText(parentText));
+  c = 'd';
+  ASSERT_EQ(write(toChild[1], &c, 1), 1);
+  // Serve the child's request while waiting for its verdict.
+  c = 0;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    Message message;
+    GetMessageTimeout(message, 20);
+    pollfd verdict{toParent[0], POLLIN, 0};
+    if (poll(&verdict, 1, 0) > 0) {
+      ASSERT_EQ(read(toParent[0], &c, 1), 1);
+      break;
+    }
+  }
+  EXPECT_EQ(c, 'y') << "the child read the parent's text";
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ShutdownPlatform();
+  close(toChild[1]);
+  close(toParent[0]);
+}
+
+class X11WindowManagerTest : public X11Fixture {
+ protected:
+  static void SetUpTestSuite() { StartServer(server_, true); }
+  static void TearDownTestSuite() { server_.reset(); }
+  void SetUp() override { Begin(server_, "Xvfb with openbox"); }
+  static std::unique_ptr<testing::X11TestServer> server_;
+};
+std::unique_ptr<testing::X11TestServer> X11WindowManagerTest::server_;
+
+TEST_F(X11WindowManagerTest, DecoratedWindowKeepsItsClientPositionAndMaximisesThroughTheManager) {
+  NativeWindow window = Make(kWindowFramed, 100, 120, 300, 200, kStyleResizable | kStyleMaximiseBox | kStyleMinimiseBox);
+  ASSERT_NE(window, 0u);
+  ASSERT_TRUE(ShowAndWait(window)) << SeenCodes();
+  PumpFor(200);
+  PlatformRect rect = GetNativeWindowRect(window);
+  EXPECT_EQ(rect.left, 100);
+  EXPECT_EQ(rect.top, 120);
+  EXPECT_EQ(rect.Width(), 300);
+
+  gSeen.clear();
+  ShowNativeWindow(window, ShowCommand::kMaximise);
+  ASSERT_TRUE(PumpUntil([window](const Seen& seen) { return Is(seen, window, kMessageSize) && seen.wParam == kSizeMaximised; }));
+  PumpFor(200);
+  EXPECT_TRUE(IsNativeWindowMaximised(window));
+  // The last size message tells the client size the server really has.
+  uint32_t width = 0, height = 0;
+  for (const Seen& seen : gSeen) {
+    if (seen.code == kMessageSize) {
+      EXPECT_EQ(seen.wParam, kSizeMaximised) << "maximised before its size changed";
+      width = LowHalf(seen.lParam);
+      height = HighHalf(seen.lParam);
+    }
+  }
+  EXPECT_GT(width, 1000u);
+  EXPECT_GT(height, 800u);
+  EXPECT_EQ(static_cast<uint32_t>(GetNativeWindowRect(window).Width()), width);
+
+  gSeen.clear();
+  ShowNativeWindow(window, ShowCommand::kRestore);
+  ASSERT_TRUE(PumpUntil([window](const Seen& seen) { return Is(seen, window, kMessageSize) && seen.wParam == kSizeRestored; }));
+  PumpFor(200);
+  EXPECT_FALSE(IsNativeWindowMaximised(window));
+  EXPECT_EQ(GetNativeWindowRect(window).Width(), 300);
+  EXPECT_EQ(GetNativeWindowRect(window).Height(), 200);
+}
+
+TEST_F(X11WindowManagerTest, PopupOverAFocusedWindowLeavesTheFocus) {
+  NativeWindow main = Make(kWindowFramed, 100, 100, 300, 200, kStyleResizable);
+  ASSERT_TRUE(ShowAndWait(main)) << SeenCodes();
+  ASSERT_TRUE(PumpUntil([main](const Seen& seen) { return Is(seen, main, kMessageSetFocus); }));
+  NativeWindow popup = Make(kWindowPopup, 150, 150, 80, 60);
+  ASSERT_TRUE(ShowAndWait(popup));
+  MovePointer(160, 160);
+  ClickButton(Button1);
+  ASSERT_TRUE(PumpUntil([popup](const Seen& seen) { return Is(seen, popup, kMessageLeftUp); }));
+  PumpFor(150);
+  EXPECT_EQ(GetFocusWindow(), main);
+}
+
+}  // namespace
+}  // namespace tapsmith
+
+#endif
