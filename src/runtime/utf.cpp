@@ -5,8 +5,6 @@ namespace tapsmith {
 namespace {
 
 constexpr bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-constexpr bool IsHighSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-constexpr bool IsLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 constexpr bool IsSurrogate(char32_t value) { return value >= 0xD800 && value <= 0xDFFF; }
 
 }  // namespace
@@ -55,7 +53,7 @@ bool DecodeUtf16(std::u16string_view text, std::size_t& position, char32_t& code
   if (position + 1 >= text.size()) return false;
   const char32_t second = text[position + 1];
   if (!IsLowSurrogate(second)) return false;
-  codePoint = 0x10000 + ((first - 0xD800) << 10) + (second - 0xDC00);
+  codePoint = CombineSurrogates(static_cast<char16_t>(first), static_cast<char16_t>(second));
   position += 2;
   return true;
 }

@@ -15,6 +15,14 @@ namespace tapsmith {
 
 inline constexpr char32_t kMaxCodePoint = 0x10FFFF;
 
+// Typed characters arrive one UTF-16 unit at a time: a high surrogate waits
+// for the low one that follows it.
+constexpr bool IsHighSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+constexpr bool IsLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+constexpr char32_t CombineSurrogates(char16_t high, char16_t low) {
+  return 0x10000 + ((char32_t(high) - 0xD800) << 10) + (char32_t(low) - 0xDC00);
+}
+
 // Decodes the code point starting at `position` and advances `position` past
 // it. Returns false (position unchanged) at the end or at an invalid sequence.
 bool DecodeUtf8(std::string_view text, std::size_t& position, char32_t& codePoint) noexcept;

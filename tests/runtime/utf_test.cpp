@@ -83,6 +83,9 @@ TEST(UtfTest, KnownEncodings) {
   ASSERT_EQ(EncodeUtf16(0x1F600, units), 2u);
   EXPECT_EQ(units[0], 0xD83D);
   EXPECT_EQ(units[1], 0xDE00);
+  EXPECT_TRUE(IsHighSurrogate(units[0]) && IsLowSurrogate(units[1]));
+  EXPECT_FALSE(IsHighSurrogate(units[1]) || IsLowSurrogate(units[0]));
+  EXPECT_EQ(CombineSurrogates(units[0], units[1]), 0x1F600u);
   EXPECT_EQ(EncodeUtf8(0xD800, bytes), 0u);
   EXPECT_EQ(EncodeUtf8(0x110000, bytes), 0u);
   EXPECT_EQ(EncodeUtf16(0xDFFF, units), 0u);
