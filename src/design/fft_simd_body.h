@@ -1,0 +1,468 @@
+// The FFT engine's vector variant, written once and compiled once per
+// instruction set: each per-instruction-set source defines
+// TAPSMITH_FFT_NAMESPACE and TAPSMITH_FFT_VARIANT_NAME, includes this file and
+// exports the table returned by SimdOperations(). Everything here is local to
+// that source (anonymous namespace), so no inline function compiled for one
+// instruction set can be picked by the linker for another.
+//
+// Transform structure (same output as the plain radix-2 decimation in
+// frequency, bit-reversed order): a radix-2 step when the number of stages
+// above the base is odd, radix-4 steps (two radix-2 stages fused, twiddles
+// W^k from the quarter circle, W^3k from the third powers, W^2k = (W^k)^2),
+// depth first so that large transforms work on blocks that fit the caches,
+// down to a base block held in registers. In the base block the stages whose
+// span covers whole registers run across registers; the last log2(kComplex)
+// stages run after a transposition of each kComplex x kComplex group.
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+#include <utility>
+
+#include "design/fft_operations.h"
+#include "design/fft_simd_vectors.h"
+#include "design/fft_twiddles.h"
+
+namespace tapsmith::TAPSMITH_FFT_NAMESPACE {
+namespace {
+
+constexpr uint32_t Log2Of(uint32_t value) {
+  uint32_t log2 = 0;
+  while ((1u << log2) < value) ++log2;
+  return log2;
+}
+
+// Bit reversal of the indices 0 ... count-1 for count = 2, 4, 8.
+constexpr uint32_t ReverseSmall(uint32_t index, uint32_t count) {
+  uint32_t reversed = 0;
+  for (uint32_t bit = 1; bit < count; bit <<= 1) {
+    reversed <<= 1;
+    if (index & bit) reversed |= 1;
+  }
+  return reversed;
+}
+
+template <class V>
+struct Fft {
+  using T = typename V::T;
+  static constexpr uint32_t kV = V::kComplex;      // complex values per register
+  static constexpr uint32_t kFloats = 2 * kV;       // floats per register
+
+  static T CMulSplit(T a, T wr, T wi) { return V::MulAddSub(a, wr, V::Mul(V::Swap(a), wi)); }
+  static T CMul(T a, T w) { return CMulSplit(a, V::DupRe(w), V::DupIm(w)); }
+  static T MulNegI(T a) { return V::Xor(V::Swap(a), V::SignOfOdd()); }
+
+  // kV-point transforms across the registers r[0 ... kV-1] (one per lane),
+  // decimation in frequency, bit-reversed order.
+  static void Dft4(T* r) {
+    const T s0 = V::Add(r[0], r[2]), d0 = V::Sub(r[0], r[2]);
+    const T s1 = V::Add(r[1], r[3]), d1 = MulNegI(V::Sub(r[1], r[3]));
+    r[0] = V::Add(s0, s1);
+    r[1] = V::Sub(s0, s1);
+    r[2] = V::Add(d0, d1);
+    r[3] = V::Sub(d0, d1);
+  }
+  static void DftAcross(T* r) {
+    if constexpr (kV == 2) {
+      const T a = r[0], b = r[1];
+      r[0] = V::Add(a, b);
+      r[1] = V::Sub(a, b);
+    } else if constexpr (kV == 4) {
+      Dft4(r);
+    } else {
+      const T h = V::Set1(0.70710677f);
+      T d[4];
+      for (int k = 0; k < 4; ++k) {
+        d[k] = V::Sub(r[k], r[k + 4]);
+        r[k] = V::Add(r[k], r[k + 4]);
+      }
+      r[4] = d[0];
+      r[5] = V::Mul(V::Add(d[1], MulNegI(d[1])), h);  // x (1 - i)/sqrt 2
+      r[6] = MulNegI(d[2]);
+      r[7] = V::Mul(V::Sub(MulNegI(d[3]), d[3]), h);  // x (-1 - i)/sqrt 2
+      Dft4(r);
+      Dft4(r + 4);
+    }
+  }
+
+  // The whole transform of R*kV points held in R registers.
+  template <uint32_t R>
+  static void Base(float* x, const FftStageTwiddles& tw) {
+    static_assert(R >= kV && R % kV == 0);
+    T r[R];
+#pragma GCC unroll 16
+    for (uint32_t i = 0; i < R; ++i) r[i] = V::Load(x + i * kFloats);
+#pragma GCC unroll 4
+    for (uint32_t span = R / 2; span >= 1; span /= 2) {
+      const uint32_t offset = 2 * (span * kV - 2);  // stage size m = 2*span*kV: entry m/2 - 2
+      const float* wr = tw.re + offset;
+      const float* wi = tw.im + offset;
+#pragma GCC unroll 16
+      for (uint32_t b = 0; b < R; b += 2 * span) {
+#pragma GCC unroll 16
+        for (uint32_t i = 0; i < span; ++i) {
+          const T a = r[b + i], c = r[b + i + span];
+          r[b + i] = V::Add(a, c);
+          r[b + i + span] = CMulSplit(V::Sub(a, c), V::Load(wr + i * kFloats), V::Load(wi + i * kFloats));
+        }
+      }
+    }
+#pragma GCC unroll 4
+    for (uint32_t g = 0; g < R; g += kV) {
+      V::Transpose(r + g);
+      DftAcross(r + g);
+      V::Transpose(r + g);
+    }
+#pragma GCC unroll 16
+    for (uint32_t i = 0; i < R; ++i) V::Store(x + i * kFloats, r[i]);
+  }
+
+  // One radix-2 stage of n points (n/4 a multiple of kV); table = twiddle table log2(n) - 1.
+  static void Radix2(float* x, uint32_t n, const float* table) {
+    const uint32_t quarter = n / 4;
+    float* x1 = x + 2 * quarter;
+    float* x2 = x + 4 * quarter;
+    float* x3 = x + 6 * quarter;
+    for (uint32_t k = 0; k < quarter; k += kV) {
+      const T w = V::Load(table + 2 * k);
+      const T wr = V::DupRe(w), wi = V::DupIm(w);
+      const uint32_t at = 2 * k;
+      const T a0 = V::Load(x + at), a2 = V::Load(x2 + at);
+      const T a1 = V::Load(x1 + at), a3 = V::Load(x3 + at);
+      V::Store(x + at, V::Add(a0, a2));
+      V::Store(x2 + at, CMulSplit(V::Sub(a0, a2), wr, wi));
+      V::Store(x1 + at, V::Add(a1, a3));
+      V::Store(x3 + at, CMulSplit(MulNegI(V::Sub(a1, a3)), wr, wi));  // W^(k+n/4) = -i W^k
+    }
+  }
+
+  // One radix-2 stage with the twiddles of the stage table.
+  static void Radix2Stage(float* x, uint32_t n, const float* stage) {
+    const uint32_t quarter = n / 4;
+    float* x1 = x + 2 * quarter;
+    float* x2 = x + 4 * quarter;
+    float* x3 = x + 6 * quarter;
+    for (uint32_t k = 0; k < quarter; k += kV) {
+      const float* w = stage + (k / 8) * kFftStageBlockFloats + 2 * (k % 8);
+      const T wr = V::Load(w), wi = V::Load(w + 16);
+      const uint32_t at = 2 * k;
+      const T a0 = V::Load(x + at), a2 = V::Load(x2 + at);
+      const T a1 = V::Load(x1 + at), a3 = V::Load(x3 + at);
+      V::Store(x + at, V::Add(a0, a2));
+      V::Store(x2 + at, CMulSplit(V::Sub(a0, a2), wr, wi));
+      V::Store(x1 + at, V::Add(a1, a3));
+      V::Store(x3 + at, CMulSplit(MulNegI(V::Sub(a1, a3)), wr, wi));
+    }
+  }
+
+  // Two radix-2 stages fused, with the twiddles of the stage table.
+  static void Radix4Stage(float* x, uint32_t n, const float* stage) {
+    const uint32_t quarter = n / 4;
+    float* x1 = x + 2 * quarter;
+    float* x2 = x + 4 * quarter;
+    float* x3 = x + 6 * quarter;
+    for (uint32_t k = 0; k < quarter; k += kV) {
+      const float* w = stage + (k / 8) * kFftStageBlockFloats + 2 * (k % 8);
+      const uint32_t at = 2 * k;
+      const T a0 = V::Load(x + at), a1 = V::Load(x1 + at);
+      const T a2 = V::Load(x2 + at), a3 = V::Load(x3 + at);
+      const T s02 = V::Add(a0, a2), d02 = V::Sub(a0, a2);
+      const T s13 = V::Add(a1, a3), d13 = MulNegI(V::Sub(a1, a3));
+      V::Store(x + at, V::Add(s02, s13));
+      V::Store(x1 + at, CMulSplit(V::Sub(s02, s13), V::Load(w + 32), V::Load(w + 48)));
+      V::Store(x2 + at, CMulSplit(V::Add(d02, d13), V::Load(w), V::Load(w + 16)));
+      V::Store(x3 + at, CMulSplit(V::Sub(d02, d13), V::Load(w + 64), V::Load(w + 80)));
+    }
+  }
+
+  // Two radix-2 stages of n points fused (n/4 a multiple of kV).
+  static void Radix4(float* x, uint32_t n, const float* table) {
+    const uint32_t quarter = n / 4;
+    const float* third = table + 2 * (quarter + 4);
+    float* x1 = x + 2 * quarter;
+    float* x2 = x + 4 * quarter;
+    float* x3 = x + 6 * quarter;
+    for (uint32_t k = 0; k < quarter; k += kV) {
+      const uint32_t at = 2 * k;
+      const T a0 = V::Load(x + at), a1 = V::Load(x1 + at);
+      const T a2 = V::Load(x2 + at), a3 = V::Load(x3 + at);
+      const T w1 = V::Load(table + at);
+      const T w1r = V::DupRe(w1), w1i = V::DupIm(w1);
+      const T w2 = CMulSplit(w1, w1r, w1i);
+      const T w3 = V::Load(third + at);
+      const T s02 = V::Add(a0, a2), d02 = V::Sub(a0, a2);
+      const T s13 = V::Add(a1, a3), d13 = MulNegI(V::Sub(a1, a3));
+      V::Store(x + at, V::Add(s02, s13));
+      V::Store(x1 + at, CMul(V::Sub(s02, s13), w2));
+      V::Store(x2 + at, CMulSplit(V::Add(d02, d13), w1r, w1i));
+      V::Store(x3 + at, CMul(V::Sub(d02, d13), w3));
+    }
+  }
+
+  template <uint32_t R>
+  static void Transform(float* x, uint32_t log2, FftTwiddleTables tables, const FftStageTwiddles& tw) {
+    constexpr uint32_t kBaseLog2 = Log2Of(R * kV);
+    if (log2 == kBaseLog2) {
+      Base<R>(x, tw);
+      return;
+    }
+    const uint32_t n = 1u << log2;
+    const float* stage = tables.stage[log2 - 1];
+    if ((log2 - kBaseLog2) & 1) {
+      if (stage) {
+        Radix2Stage(x, n, stage);
+      } else {
+        Radix2(x, n, tables.table[log2 - 1]);
+      }
+      Transform<R>(x, log2 - 1, tables, tw);
+      Transform<R>(x + n, log2 - 1, tables, tw);
+    } else {
+      if (stage) {
+        Radix4Stage(x, n, stage);
+      } else {
+        Radix4(x, n, tables.table[log2 - 1]);
+      }
+      for (uint32_t q = 0; q < 4; ++q) Transform<R>(x + q * (n / 2), log2 - 2, tables, tw);
+    }
+  }
+
+  // Bit reversal in blocks of kV x kV: for every pair of middle bit patterns
+  // (m, rev(m)) the rows (h, m, *) are loaded, transposed and stored at (*, rev(m), *).
+  static void LoadBlock(const float* x, uint32_t stride, uint32_t m, T* r) {
+    for (uint32_t h = 0; h < kV; ++h) r[h] = V::Load(x + 2 * (ReverseSmall(h, kV) * stride + m * kV));
+    V::Transpose(r);
+  }
+  static void StoreBlock(float* x, uint32_t stride, uint32_t m, const T* r) {
+    for (uint32_t l = 0; l < kV; ++l) V::Store(x + 2 * (l * stride + m * kV), r[ReverseSmall(l, kV)]);
+  }
+  static void BitReverse(float* x, uint32_t count) {
+    const uint32_t stride = count / kV;
+    const uint32_t rows = stride / kV;  // middle bit patterns
+    uint32_t reversed = 0;
+    for (uint32_t m = 0; m < rows; ++m) {
+      if (m <= reversed) {
+        T a[kV];
+        LoadBlock(x, stride, m, a);
+        if (m != reversed) {
+          T b[kV];
+          LoadBlock(x, stride, reversed, b);
+          StoreBlock(x, stride, m, b);
+        }
+        StoreBlock(x, stride, reversed, a);
+      }
+      uint32_t bit = rows >> 1;
+      while (bit && (reversed & bit)) {
+        reversed ^= bit;
+        bit >>= 1;
+      }
+      reversed |= bit;
+    }
+  }
+};
+
+// The widest vector type whose kComplex^2 fits in `count` complex samples.
+template <uint32_t Count>
+struct Widest {
+#if defined(__AVX512F__)
+  using Type = std::conditional_t<(Count >= 64), Vec512, std::conditional_t<(Count >= 16), Vec256, Vec128>>;
+#elif defined(__AVX__)
+  using Type = std::conditional_t<(Count >= 16), Vec256, Vec128>;
+#else
+  using Type = Vec128;
+#endif
+};
+
+// The base block holds 8 or 16 registers (8 or 4 with 256-bit and 128-bit
+// registers), chosen so that an even number of stages remains above it:
+// every step is then a radix-4 step.
+template <uint32_t Log2>
+void Kernel(float* x, FftTwiddleTables tables) {
+  constexpr uint32_t n = 1u << Log2;
+  using V = typename Widest<n>::Type;
+  constexpr uint32_t kLog2V = Log2Of(V::kComplex);
+  constexpr uint32_t kMaxRegisters = V::kComplex == 8 ? 16 : 8;
+  const FftStageTwiddles& tw = GetFftStageTwiddles();
+  if constexpr (n / V::kComplex <= kMaxRegisters) {
+    Fft<V>::template Base<n / V::kComplex>(x, tw);
+  } else if constexpr ((Log2 - kLog2V - Log2Of(kMaxRegisters)) % 2 == 0) {
+    Fft<V>::template Transform<kMaxRegisters>(x, Log2, tables, tw);
+  } else {
+    Fft<V>::template Transform<kMaxRegisters / 2>(x, Log2, tables, tw);
+  }
+}
+
+void BitReverse(float* x, uint32_t count) {
+#if defined(__AVX512F__)
+  if (count >= 64) return Fft<Vec512>::BitReverse(x, count);
+#endif
+#if defined(__AVX__)
+  if (count >= 16) return Fft<Vec256>::BitReverse(x, count);
+#endif
+  Fft<Vec128>::BitReverse(x, count);
+}
+
+#if defined(__AVX512F__)
+using Wide = Vec512;
+#elif defined(__AVX__)
+using Wide = Vec256;
+#else
+using Wide = Vec128;
+#endif
+
+void MinMax(const float* values, uint32_t count, float* minimum, float* maximum) {
+  using V = Wide;
+  constexpr uint32_t kLanes = 2 * V::kComplex;
+  typename V::T low = V::Set1(__builtin_inff()), high = V::Set1(-__builtin_inff());
+  uint32_t i = 0;
+  for (; i + kLanes <= count; i += kLanes) {
+    const typename V::T v = V::Load(values + i);
+    low = V::Min(v, low);  // a NaN in v keeps the second operand
+    high = V::Max(v, high);
+  }
+  float lowest = V::ReduceMin(low), highest = V::ReduceMax(high);
+  for (; i < count; ++i) {
+    if (values[i] < lowest) lowest = values[i];
+    if (values[i] > highest) highest = values[i];
+  }
+  *minimum = lowest;
+  *maximum = highest;
+}
+
+void WindowCopyComplex(float* work, const float* input, const float* window, uint32_t count) {
+  using V = Wide;
+  constexpr uint32_t kV = V::kComplex;
+  const uint32_t half = count / 2;
+  if (half < kV) {
+    for (uint32_t k = 0; k < half; ++k) {
+      const float w = window[2 * k];
+      const uint32_t back = count - 1 - k;
+      work[2 * k] = input[2 * k] * w;
+      work[2 * k + 1] = input[2 * k + 1] * w;
+      work[2 * back] = input[2 * back] * w;
+      work[2 * back + 1] = input[2 * back + 1] * w;
+    }
+    return;
+  }
+  for (uint32_t k = 0; k < half; k += kV) {
+    const typename V::T w = V::DupRe(V::Load(window + 2 * k));
+    V::Store(work + 2 * k, V::Mul(V::Load(input + 2 * k), w));
+  }
+  for (uint32_t j = half; j < count; j += kV) {
+    const typename V::T w = V::ReverseComplex(V::DupRe(V::Load(window + 2 * (count - j - kV))));
+    V::Store(work + 2 * j, V::Mul(V::Load(input + 2 * j), w));
+  }
+}
+
+void WindowCopyReal(float* work, const float* input, const float* window, uint32_t count) {
+  using V = Wide;
+  constexpr uint32_t kLanes = 2 * V::kComplex;
+  if (count < kLanes) {
+    for (uint32_t j = 0; j < count; ++j) {
+      work[j] = input[j] * window[j];
+      work[count + j] = input[count + j] * window[count - 1 - j];
+    }
+    return;
+  }
+  for (uint32_t j = 0; j < count; j += kLanes) {
+    V::Store(work + j, V::Mul(V::Load(input + j), V::Load(window + j)));
+    const typename V::T w = V::ReverseFloats(V::Load(window + count - j - kLanes));
+    V::Store(work + count + j, V::Mul(V::Load(input + count + j), w));
+  }
+}
+
+void WindowComplex(float* work, const float* window, uint32_t count) { WindowCopyComplex(work, work, window, count); }
+void WindowReal(float* work, const float* window, uint32_t count) { WindowCopyReal(work, work, window, count); }
+
+void Magnitude(const float* data, float* output, uint32_t count) {
+  using V = Wide;
+  constexpr uint32_t kPair = 2 * V::kComplex;  // complex values per step
+  uint32_t i = 0;
+  for (; i + kPair <= count; i += kPair) {
+    V::Store(output + i, V::Magnitudes(V::Load(data + 2 * i), V::Load(data + 2 * i + 2 * V::kComplex)));
+  }
+  for (; i < count; ++i) {
+    const float re = data[2 * i], im = data[2 * i + 1];
+    output[i] = __builtin_sqrtf(re * re + im * im);
+  }
+}
+
+void Exchange(float* first, float* second, uint32_t count) {
+  using V = Wide;
+  constexpr uint32_t kLanes = 2 * V::kComplex;
+  uint32_t i = 0;
+  for (; i + kLanes <= count; i += kLanes) {
+    const typename V::T a = V::Load(first + i), b = V::Load(second + i);
+    V::Store(first + i, b);
+    V::Store(second + i, a);
+  }
+  for (; i < count; ++i) {
+    const float a = first[i];
+    first[i] = second[i];
+    second[i] = a;
+  }
+}
+
+// Real post-processing: pairs (k, count-k) are processed kV at a time, the
+// upper partners read and written in reverse lane order.
+void RealPost(float* z, uint32_t count, const float* table) {
+  using V = Vec128;
+  constexpr uint32_t kV = V::kComplex;
+  const float r0 = z[0], i0 = z[1];
+  z[0] = r0 + i0;
+  z[1] = 0.0f;
+  const uint32_t middle = count / 2;
+  uint32_t k = 1;
+  for (; k + kV <= middle; k += kV) {
+    float* low = z + 2 * k;
+    float* high = z + 2 * (count - k - kV + 1);
+    const V::T a = V::Load(low), b = V::ReverseComplex(V::Load(high));
+    const V::T w = V::Load(table + 2 * k);
+    // u = a.re - b.re, v = a.im + b.im; t = v c + u s, q = v s - u c.
+    const V::T sum = V::Add(a, b), difference = V::Sub(a, b);  // (re+, im+), (re-, im-)
+    const V::T re = V::DupRe(sum), u = V::DupRe(difference);
+    const V::T v = V::DupIm(sum), im = V::DupIm(difference);
+    const V::T c = V::DupRe(w), s = V::DupIm(w);
+    const V::T t = V::Add(V::Mul(v, c), V::Mul(u, s));
+    const V::T q = V::Sub(V::Mul(v, s), V::Mul(u, c));
+    // Lanes: even = real part, odd = imaginary part.
+    const V::T even = _mm_castsi128_ps(_mm_setr_epi32(-1, 0, -1, 0));
+    const V::T lowOut = _mm_or_ps(_mm_and_ps(even, V::Add(re, t)), _mm_andnot_ps(even, V::Add(im, q)));
+    const V::T highOut = _mm_or_ps(_mm_and_ps(even, V::Sub(re, t)), _mm_andnot_ps(even, V::Sub(q, im)));
+    V::Store(low, lowOut);
+    V::Store(high, V::ReverseComplex(highOut));
+  }
+  for (; k < middle; ++k) {
+    const uint32_t back = count - k;
+    const float ar = z[2 * k], ai = z[2 * k + 1], br = z[2 * back], bi = z[2 * back + 1];
+    const float c = table[2 * k], s = table[2 * k + 1];
+    const float u = ar - br, v = ai + bi;
+    const float t = v * c + u * s, q = v * s - u * c;
+    const float sum = ar + br, difference = ai - bi;
+    z[2 * k] = sum + t;
+    z[2 * k + 1] = difference + q;
+    z[2 * back] = sum - t;
+    z[2 * back + 1] = q - difference;
+  }
+  z[2 * middle] = 2.0f * z[2 * middle];
+  z[2 * middle + 1] = -2.0f * z[2 * middle + 1];
+}
+
+template <uint32_t... I>
+constexpr FftOperations MakeOperations(std::integer_sequence<uint32_t, I...>) {
+  return FftOperations{TAPSMITH_FFT_VARIANT_NAME,
+                       &MinMax,
+                       &BitReverse,
+                       &WindowCopyComplex,
+                       &WindowCopyReal,
+                       &WindowComplex,
+                       &WindowReal,
+                       {&Kernel<kFftMinLog2 + I>...},
+                       &Magnitude,
+                       &Exchange,
+                       &RealPost};
+}
+
+constexpr FftOperations kSimdOperations = MakeOperations(std::make_integer_sequence<uint32_t, kFftKernelCount>());
+
+}  // namespace
+}  // namespace tapsmith::TAPSMITH_FFT_NAMESPACE

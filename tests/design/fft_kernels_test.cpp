@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "design/fft_operations.h"
+#include "design/fft_twiddles.h"
+#include "design/fft_test_support.h"
+
+namespace tapsmith {
+namespace {
+
+using fft_test::RandomSignal;
+using fft_test::ReferenceDft;
+using fft_test::RelativeError;
+using fft_test::RoundingBound;
+
+// Kernel + reordering of one variant on a copy of `input`.
+std::vector<float> Transform(const FftOperations& ops, const std::vector<float>& input, uint32_t log2,
+                             const FftTwiddleSet& twiddles, bool reorder = true) {
+  std::vector<float> data = input;
+  ops.kernels[log2 - kFftMinLog2](data.data(), twiddles.Tables());
+  if (reorder) ops.bitReverse(data.data(), 1u << log2);
+  return data;
+}
+
+uint32_t ReverseBits(uint32_t value, uint32_t bits) {
+  uint32_t reversed = 0;
+  for (uint32_t b = 0; b < bits; ++b) reversed |= ((value >> b) & 1u) << (bits - 1 - b);
+  return reversed;
+}
+
+TEST(FftPlain, BitReversalMovesEverySampleToItsReversedIndex) {
+  const FftOperations& plain = FftPlainOperations();
+  for (uint32_t log2 : {3u, 4u, 7u, 12u}) {
+    const uint32_t n = 1u << log2;
+    std::vector<float> data(2 * n);
+    for (uint32_t i = 0; i < n; ++i) {
+      data[2 * i] = float(i);
+      data[2 * i + 1] = -float(i);
+    }
+    plain.bitReverse(data.data(), n);
+    for (uint32_t i = 0; i < n; ++i) {
+      ASSERT_EQ(data[2 * i], float(ReverseBits(i, log2))) << "n=" << n << " i=" << i;
+      ASSERT_EQ(data[2 * i + 1], -float(ReverseBits(i, log2)));
+    }
+  }
+}
+
+TEST(FftPlain, MatchesDoublePrecisionDftOnSmallSizes) {
+  const FftOperations& plain = FftPlainOperations();
+  for (uint32_t log2 = 3; log2 <= 10; ++log2) {
+    FftTwiddleSet twiddles;
+    ASSERT_TRUE(twiddles.Acquire(log2));
+    const std::vector<float> input = RandomSignal(2u << log2, log2);
+    EXPECT_LT(RelativeError(Transform(plain, input, log2, twiddles), ReferenceDft(input)), RoundingBound(log2))
+        << "n=" << (1u << log2);
+  }
+}
+
+TEST(FftPlain, ImpulseAndConstantGiveFlatAndSingleBinSpectra) {
+  const FftOperations& plain = FftPlainOperations();
+  const uint32_t log2 = 6, n = 64;
+  FftTwiddleSet twiddles;
+  ASSERT_TRUE(twiddles.Acquire(log2));
+  std::vector<float> impulse(2 * n, 0.0f);
+  impulse[0] = 1.0f;
+  const std::vector<float> flat = Transform(plain, impulse, log2, twiddles);
+  for (uint32_t k = 0; k < n; ++k) {
+    EXPECT_FLOAT_EQ(flat[2 * k], 1.0f);
+    EXPECT_FLOAT_EQ(flat[2 * k + 1], 0.0f);
+  }
+  std::vector<float> constant(2 * n);
+  for (uint32_t i = 0; i < n; ++i) constant[2 * i] = 1.0f;
+  const std::vector<float> single = Transform(plain, constant, log2, twiddles);
+  EXPECT_FLOAT_EQ(single[0], float(n));
+  for (uint32_t k = 1; k < n; ++k) EXPECT_NEAR(std::hypot(single[2 * k], single[2 * k + 1]), 0.0, 1e-5);
+}
+
+TEST(FftTwiddles, TablesHoldQuarterCircleAndThirdPowers) {
+  const uint32_t k = 6, m = 1u << k;
+  const float* table = AcquireFftTwiddles(k);
+  ASSERT_NE(table, nullptr);
+  for (uint32_t n = 0; n <= m / 2; ++n) {
+    EXPECT_NEAR(table[2 * n], std::cos(M_PI * n / m), 1e-7);
+    EXPECT_NEAR(table[2 * n + 1], -std::sin(M_PI * n / m), 1e-7);
+  }
+  for (uint32_t n = m / 2 + 1; n < m / 2 + 4; ++n) {
+    EXPECT_EQ(table[2 * n], 0.0f);
+    EXPECT_EQ(table[2 * n + 1], 0.0f);
+  }
+  const float* third = table + 2 * FftThirdPowerOffset(k);
+  for (uint32_t n = 0; n < m / 2; ++n) {
+    EXPECT_NEAR(third[2 * n], std::cos(3 * M_PI * n / m), 1e-7);
+    EXPECT_NEAR(third[2 * n + 1], -std::sin(3 * M_PI * n / m), 1e-7);
+  }
+  ReleaseFftTwiddles(k);
+}
+
+TEST(FftTwiddles, ReferenceCountsPerTable) {
+  const uint32_t before = FftTwiddleReferences(11);
+  const uint32_t before12 = FftTwiddleReferences(12);
+  const uint32_t before3 = FftTwiddleReferences(3);
+  {
+    FftTwiddleSet first, second;
+    ASSERT_TRUE(first.Acquire(11));
+    ASSERT_TRUE(second.Acquire(12));
+    EXPECT_EQ(first.Table(11), second.Table(11));  // shared
+    EXPECT_EQ(FftTwiddleReferences(11), before + 2);
+    EXPECT_EQ(FftTwiddleReferences(12), before12 + 1);
+    EXPECT_EQ(FftTwiddleReferences(3), before3 + 2);
+    second.Release();
+    EXPECT_EQ(FftTwiddleReferences(11), before + 1);
+    EXPECT_EQ(first.Table(11)[0], 1.0f);
+  }
+  EXPECT_EQ(FftTwiddleReferences(11), before);
+  EXPECT_EQ(FftTwiddleReferences(12), before12);
+  EXPECT_EQ(AcquireFftTwiddles(2), nullptr);
+  EXPECT_EQ(AcquireFftTwiddles(26), nullptr);
+}
+
+// The largest sizes: the plain reference is computed once per size and every
+// variant this processor runs is compared with it.
+TEST(FftVariants, KernelsMatchPlainOnLargestSizes) {
+  for (uint32_t log2 = 21; log2 <= kFftMaxLog2; ++log2) {
+    FftTwiddleSet twiddles;
+    ASSERT_TRUE(twiddles.Acquire(log2));
+    const std::vector<float> input = RandomSignal(2u << log2, 100 + log2);
+    const std::vector<float> expected = Transform(FftPlainOperations(), input, log2, twiddles, false);
+    for (uint32_t v = 1; v < kFftVariantCount; ++v) {
+      const auto variant = static_cast<FftVariant>(v);
+      const FftOperations* ops = GetFftOperations(variant);
+      if (!ops || !FftVariantSupported(variant)) continue;
+      EXPECT_LT(RelativeError(Transform(*ops, input, log2, twiddles, false), expected), RoundingBound(log2))
+          << ops->name << " n=" << (1u << log2);
+    }
+  }
+}
+
+// Every vector variant against the plain one.
+class FftVariantTest : public testing::TestWithParam<FftVariant> {
+ protected:
+  void SetUp() override {
+    ops_ = GetFftOperations(GetParam());
+    if (!ops_) GTEST_SKIP() << "variant not built for this processor family";
+    if (!FftVariantSupported(GetParam())) GTEST_SKIP() << ops_->name << " not supported by this processor";
+  }
+  const FftOperations* ops_ = nullptr;
+  const FftOperations& plain_ = FftPlainOperations();
+};
+
+TEST_P(FftVariantTest, KernelsMatchPlainOnEverySizeUpTo2To20) {
+  for (uint32_t log2 = kFftMinLog2; log2 <= 20; ++log2) {
+    FftTwiddleSet twiddles;
+    ASSERT_TRUE(twiddles.Acquire(log2));
+    const std::vector<float> input = RandomSignal(2u << log2, 100 + log2);
+    const std::vector<float> expected = Transform(plain_, input, log2, twiddles, false);
+    const std::vector<float> actual = Transform(*ops_, input, log2, twiddles, false);
+    EXPECT_LT(RelativeError(actual, expected), RoundingBound(log2)) << ops_->name << " n=" << (1u << log2);
+  }
+}
+
+TEST_P(FftVariantTest, MatchesDoublePrecisionDftOnSmallSizes) {
+  for (uint32_t log2 = kFftMinLog2; log2 <= 10; ++log2) {
+    FftTwiddleSet twiddles;
+    ASSERT_TRUE(twiddles.Acquire(log2));
+    const std::vector<float> input = RandomSignal(2u << log2, 200 + log2);
+    EXPECT_LT(RelativeError(Transform(*ops_, input, log2, twiddles), ReferenceDft(input)), RoundingBound(log2))
+        << ops_->name << " n=" << (1u << log2);
+  }
+}
+
+TEST_P(FftVariantTest, BitReversalIsTheSamePermutation) {
+  for (uint32_t log2 = kFftMinLog2; log2 <= 22; ++log2) {
+    const std::vector<float> input = RandomSignal(2u << log2, log2);
+    std::vector<float> expected = input, actual = input;
+    plain_.bitReverse(expected.data(), 1u << log2);
+    ops_->bitReverse(actual.data(), 1u << log2);
+    ASSERT_EQ(actual, expected) << ops_->name << " n=" << (1u << log2);
+  }
+}
+
+TEST_P(FftVariantTest, ElementwiseOperationsEqualPlainBitForBit) {
+  for (uint32_t log2 : {3u, 4u, 5u, 6u, 9u, 13u}) {
+    const uint32_t n = 1u << log2;
+    SCOPED_TRACE(testing::Message() << ops_->name << " n=" << n);
+    const std::vector<float> input = RandomSignal(2 * n, log2);
+    const std::vector<float> window = RandomSignal(n, 7 * log2);
+    std::vector<float> expected(2 * n), actual(2 * n);
+
+    plain_.windowCopyComplex(expected.data(), input.data(), window.data(), n);
+    ops_->windowCopyComplex(actual.data(), input.data(), window.data(), n);
+    EXPECT_EQ(actual, expected);
+    expected = actual = input;
+    plain_.windowComplex(expected.data(), window.data(), n);
+    ops_->windowComplex(actual.data(), window.data(), n);
+    EXPECT_EQ(actual, expected);
+
+    plain_.windowCopyReal(expected.data(), input.data(), window.data(), n);
+    ops_->windowCopyReal(actual.data(), input.data(), window.data(), n);
+    EXPECT_EQ(actual, expected);
+    expected = actual = input;
+    plain_.windowReal(expected.data(), window.data(), n);
+    ops_->windowReal(actual.data(), window.data(), n);
+    EXPECT_EQ(actual, expected);
+
+    std::vector<float> plainMagnitudes(n), magnitudes(n);
+    plain_.magnitude(input.data(), plainMagnitudes.data(), n);
+    ops_->magnitude(input.data(), magnitudes.data(), n);
+    EXPECT_EQ(magnitudes, plainMagnitudes);
+
+    expected = actual = input;
+    plain_.exchange(expected.data(), expected.data() + n, n);
+    ops_->exchange(actual.data(), actual.data() + n, n);
+    EXPECT_EQ(actual, expected);
+
+    FftTwiddleSet twiddles;
+    ASSERT_TRUE(twiddles.Acquire(log2));
+    expected = actual = input;
+    plain_.realPost(expected.data(), n, twiddles.Table(log2));
+    ops_->realPost(actual.data(), n, twiddles.Table(log2));
+    EXPECT_EQ(actual, expected);
+  }
+}
+
+TEST_P(FftVariantTest, MinMaxSkipsNanAndHandlesTails) {
+  for (uint32_t count : {0u, 1u, 5u, 16u, 37u, 1000u}) {
+    std::vector<float> values = RandomSignal(count, count);
+    if (count > 3) values[count / 2] = NAN;
+    float plainLow, plainHigh, low, high;
+    plain_.minMax(values.data(), count, &plainLow, &plainHigh);
+    ops_->minMax(values.data(), count, &low, &high);
+    EXPECT_EQ(low, plainLow) << ops_->name << " count=" << count;
+    EXPECT_EQ(high, plainHigh) << ops_->name << " count=" << count;
+    if (count > 3) {
+      values[count / 2] = 0.0f;
+      EXPECT_EQ(low, *std::min_element(values.begin(), values.end()));
+      EXPECT_EQ(high, *std::max_element(values.begin(), values.end()));
+    }
+  }
+}
+
+std::string VariantName(const testing::TestParamInfo<FftVariant>& info) {
+  static const char* const kNames[] = {"Plain", "Sse2", "Sse3", "Avx", "Avx2", "Avx512"};
+  return kNames[static_cast<uint32_t>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, FftVariantTest,
+                         testing::Values(FftVariant::kSse2, FftVariant::kSse3, FftVariant::kAvx, FftVariant::kAvx2,
+                                         FftVariant::kAvx512),
+                         VariantName);
+
+}  // namespace
+}  // namespace tapsmith
