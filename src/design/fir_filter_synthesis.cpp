@@ -156,13 +156,19 @@ double Power(double base, uint32_t exponent) {
 }
 
 // One boxcar pass of R ones over taps 0 ... last: h[i] = h[i] + h[i-1] + ...
-// + h[i-m], m = min(i, R-1), summed in that order; `old` holds the previous taps.
-void BoxcarPass(double* h, const double* old, uint32_t last, uint32_t decimation, double scale) {
-  for (uint32_t i = 1; i <= last; ++i) h[i] = old[i];
-  for (uint32_t j = 1; j < decimation && j <= last; ++j)
-    for (uint32_t i = j; i <= last; ++i) h[i] += old[i - j];
+// + h[i-m], m = min(i, R-1), summed in that order. `old` is a copy of the
+// previous taps, which h still holds on entry; adding one shifted copy at a
+// time keeps each tap's order of additions and lets the loop run in vectors.
+void BoxcarPass(double* __restrict h, const double* __restrict old, size_t last, uint32_t decimation,
+                double scale) {
+  const size_t shifts = std::min<size_t>(decimation - 1, last);
+  for (size_t j = 1; j <= shifts; ++j) {
+    double* __restrict target = h + j;
+    const size_t count = last + 1 - j;
+    for (size_t n = 0; n < count; ++n) target[n] += old[n];
+  }
   if (scale != 1.0)
-    for (uint32_t i = 0; i <= last; ++i) h[i] *= scale;
+    for (size_t i = 0; i <= last; ++i) h[i] *= scale;
 }
 
 // Order-fold convolution of R ones, starting at h[0], DC gain g. The start
@@ -184,7 +190,7 @@ void DesignCic(double* h, uint32_t count, uint32_t decimation, double gain,
   scratch.resize(count);
   for (uint64_t last = decimation - 1; last < count; last += decimation - 1) {
     std::copy(h, h + last + 1, scratch.data());
-    BoxcarPass(h, scratch.data(), static_cast<uint32_t>(last), decimation, passScale);
+    BoxcarPass(h, scratch.data(), static_cast<size_t>(last), decimation, passScale);
   }
 }
 
