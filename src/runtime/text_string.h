@@ -85,7 +85,17 @@ class WideString {
 
 // The system's own printf-like formatter (see format.cpp for its rules: fixed
 // "g", three-digit exponents, the locale's decimal separator, "b" binary, "a"
-// GUIDs). Appends to `out`.
+// GUIDs). Appends to `out`. Arguments by conversion:
+//   d i             int; with "l" a 64-bit integer (long long, std::int64_t)
+//   u x X o b       unsigned int; with "l" a 64-bit unsigned value
+//   f F g e E       a double, with "l" or "L" only: without them nothing is
+//                   read and 0 is printed ("%.6lf", never "%.6f", for doubles)
+//   p               any pointer (16 hexadecimal digits)
+//   s               const char* (UTF-8); with "l" const char16_t* (UTF-16)
+//   c               int (its low byte)
+//   a A             pointer to a 16-byte identifier
+//   "*"             int, for a width or precision
+// Text arguments may point into `out` itself.
 void AppendFormatted(TextString& out, const char* format, ...);
 void AppendFormattedV(TextString& out, const char* format, va_list arguments);
 // Convenience: a new string holding the formatted text.
