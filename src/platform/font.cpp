@@ -186,7 +186,10 @@ class FontRegistry {
   ~FontRegistry() {
     for (Font* font : fonts_) delete font;
     fonts_.clear();
-    if (library_) FT_Done_FreeType(library_);
+    if (library_) {
+      FT_Done_FreeType(library_);
+      FcFini();
+    }
   }
 
   bool Start() {

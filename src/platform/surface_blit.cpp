@@ -153,6 +153,16 @@ void Surface::StretchFrom(const PixelView& original, int32_t dx, int32_t dy, int
   // each is at most 255 * sh < 2^24 since sh <= kMaxSide.
   ZoneVector<uint32_t> sums(3 * span);
   uint64_t total = static_cast<uint64_t>(sw) * static_cast<uint64_t>(sh);
+  // Rounded quotient sum / total by a reciprocal, corrected to be exact (a
+  // sum is below 2^40, so the estimate is off by at most one).
+  double reciprocal = 1.0 / static_cast<double>(total);
+  auto average = [total, reciprocal](uint64_t sum) -> uint32_t {
+    uint64_t n = sum + total / 2;
+    uint64_t q = static_cast<uint64_t>(static_cast<double>(n) * reciprocal);
+    if (q * total > n) --q;
+    else if ((q + 1) * total <= n) ++q;
+    return static_cast<uint32_t>(q);
+  };
 
   for (int64_t r = r0; r < r1; ++r) {
     std::fill(sums.begin(), sums.end(), 0u);
@@ -179,8 +189,7 @@ void Surface::StretchFrom(const PixelView& original, int32_t dx, int32_t dy, int
         green += sums[3 * x + 1] * wx;
         blue += sums[3 * x + 2] * wx;
       }
-      out[c] = static_cast<uint32_t>(((red + total / 2) / total) << 16 | ((green + total / 2) / total) << 8 |
-                                     ((blue + total / 2) / total));
+      out[c] = average(red) << 16 | average(green) << 8 | average(blue);
     }
   }
 }

@@ -88,7 +88,7 @@ void PaintRoundedShape(Surface& surface, SurfaceRaster& raster, const PlatformRe
   if (pen.width <= 1) {
     RoundedBox box = MakeBox(left, top, right, bottom, radiusX, radiusY);
     for (int64_t y = firstRow; y <= lastRow; ++y) {
-      int64_t x0, x1, a0, a1, b0, b1;
+      int64_t x0, x1, a0 = 0, a1 = -1, b0 = 0, b1 = -1;
       if (!RowSpan(box, y, x0, x1)) continue;
       // Interior: inside on this row and on both neighbouring rows, not at the ends.
       bool interior = RowSpan(box, y - 1, a0, a1) && RowSpan(box, y + 1, b0, b1);

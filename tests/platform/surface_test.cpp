@@ -244,6 +244,30 @@ TEST(SurfaceTransfer, BlendRoundsTheExactMixToNearest) {
   }
 }
 
+TEST(SurfaceTransfer, BlendIsExactForEveryPairOfLevels) {
+  // Every source level against every destination level in one 256 x 256 blend.
+  Surface source, target;
+  ASSERT_TRUE(source.Create(256, 256));
+  for (int alpha : {1, 77, 127, 128, 200, 254}) {
+    ASSERT_TRUE(target.Create(256, 256));
+    for (int y = 0; y < 256; ++y)
+      for (int x = 0; x < 256; ++x) {
+        // Channels differ so that a mix-up between them shows.
+        source.SetPixel(x, y, static_cast<ColourRef>(x | (255 - x) << 8 | y << 16));
+        target.SetPixel(x, y, static_cast<ColourRef>(y | (255 - y) << 8 | x << 16));
+      }
+    target.BlendFrom(source.View(), 0, 0, 256, 256, 0, 0, alpha);
+    const auto mix = [alpha](int s, int d) {
+      return static_cast<uint32_t>(std::lround((s * alpha + d * (255.0 - alpha)) / 255.0));
+    };
+    for (int y = 0; y < 256; ++y)
+      for (int x = 0; x < 256; ++x) {
+        ColourRef expected = mix(x, y) | mix(255 - x, 255 - y) << 8 | mix(y, x) << 16;
+        ASSERT_EQ(PixelColour(target, x, y), expected) << "alpha " << alpha << " at " << x << "," << y;
+      }
+  }
+}
+
 TEST(SurfaceTransfer, BlendMixesChannelsSeparatelyAndHonoursTheClip) {
   Surface source = Filled(2, 1, 0x00FF8000);  // blue 255, green 128, red 0
   Surface target = Filled(2, 1, 0x000000FF);  // red 255
@@ -278,6 +302,46 @@ TEST(SurfaceTransfer, StretchAveragesCoveredAreas) {
     target.StretchFrom(source.View(), 0, 0, c.destinationWidth, 1, 0, 0, sw, 1);
     for (int x = 0; x < c.destinationWidth; ++x)
       EXPECT_EQ(PixelColour(target, x, 0), Grey(c.expected[x])) << sw << " -> " << c.destinationWidth << " at " << x;
+  }
+}
+
+// Area average of the source over destination pixel (x, y), computed in
+// floating point from the geometry.
+double AreaAverage(const Surface& source, int shift, int sw, int sh, int dw, int dh, int x, int y) {
+  double x0 = x * double(sw) / dw, x1 = (x + 1) * double(sw) / dw;
+  double y0 = y * double(sh) / dh, y1 = (y + 1) * double(sh) / dh;
+  double sum = 0, area = 0;
+  for (int j = 0; j < sh; ++j)
+    for (int i = 0; i < sw; ++i) {
+      double w = std::max(0.0, std::min(x1, i + 1.0) - std::max(x0, double(i))) *
+                 std::max(0.0, std::min(y1, j + 1.0) - std::max(y0, double(j)));
+      sum += w * ((PixelColour(source, i, j) >> shift) & 0xFF);
+      area += w;
+    }
+  return sum / area;
+}
+
+TEST(SurfaceTransfer, RandomStretchesMatchTheAreaAverage) {
+  std::mt19937 random(99);
+  std::uniform_int_distribution<int> size(1, 13), level(0, 255);
+  for (int round = 0; round < 60; ++round) {
+    int sw = size(random), sh = size(random), dw = size(random), dh = size(random);
+    Surface source;
+    ASSERT_TRUE(source.Create(sw, sh));
+    for (int y = 0; y < sh; ++y)
+      for (int x = 0; x < sw; ++x)
+        source.SetPixel(x, y, static_cast<ColourRef>(level(random) | level(random) << 8 | level(random) << 16));
+    Surface target = Filled(dw, dh, kBlack);
+    target.StretchFrom(source.View(), 0, 0, dw, dh, 0, 0, sw, sh);
+    for (int y = 0; y < dh; ++y)
+      for (int x = 0; x < dw; ++x)
+        for (int shift : {0, 8, 16}) {
+          double exact = AreaAverage(source, shift, sw, sh, dw, dh, x, y);
+          double fraction = exact - std::floor(exact);
+          if (std::fabs(fraction - 0.5) < 1e-6) continue;  // a tie: the rule is checked elsewhere
+          ASSERT_EQ(static_cast<long>((PixelColour(target, x, y) >> shift) & 0xFF), std::lround(exact))
+              << sw << "x" << sh << " -> " << dw << "x" << dh << " at " << x << "," << y;
+        }
   }
 }
 
