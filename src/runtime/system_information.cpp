@@ -130,6 +130,26 @@ uint64_t MonotonicNanoseconds() {
   return static_cast<uint64_t>(now.tv_sec) * kNanosecondsPerSecond + static_cast<uint64_t>(now.tv_nsec);
 }
 
+#if TAPSMITH_X86_CPUID
+// The monotonic time with the time stamp read around it: of a few tries, the
+// one least disturbed (a thread switched out between the two reads would
+// spoil the calibration).
+uint64_t PairedReading(uint64_t& ticks) {
+  uint64_t bestGap = UINT64_MAX, bestTime = 0;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    uint64_t before = __rdtsc();
+    uint64_t time = MonotonicNanoseconds();
+    uint64_t after = __rdtsc();
+    if (after - before < bestGap) {
+      bestGap = after - before;
+      bestTime = time;
+      ticks = before + bestGap / 2;
+    }
+  }
+  return bestTime;
+}
+#endif
+
 // Set once by the process-wide record, before anyone can read ticks.
 bool gTicksFromTimeStampCounter = false;
 
@@ -195,16 +215,14 @@ void MeasureClockFrequency(SystemInformation& info) {
   // Count time-stamp ticks over about 10 ms of the monotonic clock (at most
   // 5,000,000 reads), which keeps start-up short and the error near 1e-5.
   constexpr uint64_t kIntervalNanoseconds = 10000000;
-  uint64_t startTime = MonotonicNanoseconds();
-  uint64_t startTicks = __rdtsc();
-  uint64_t endTime = startTime;
-  uint64_t endTicks = startTicks;
-  for (int read = 0; read < 5000000; read += 256) {
-    for (int i = 0; i < 256; ++i) endTicks = __rdtsc();
-    endTime = MonotonicNanoseconds();
-    if (endTime - startTime >= kIntervalNanoseconds) break;
-  }
-  endTicks = __rdtsc();
+  uint64_t startTicks = 0, endTicks = 0;
+  uint64_t startTime = PairedReading(startTicks);
+  int reads = 0;
+  do {
+    for (int i = 0; i < 256; ++i) (void)__rdtsc();
+    reads += 256;
+  } while (reads < 5000000 && MonotonicNanoseconds() - startTime < kIntervalNanoseconds);
+  uint64_t endTime = PairedReading(endTicks);
   uint64_t elapsed = endTime - startTime;
   if (elapsed == 0 || endTicks <= startTicks) return;
   auto frequency = static_cast<uint64_t>((static_cast<unsigned __int128>(endTicks - startTicks) *
