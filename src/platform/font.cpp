@@ -7,6 +7,7 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -127,9 +128,11 @@ FontMetrics ReadMetrics(FT_Face face, int32_t pixelHeight) {
 // serialises opening and closing faces (FreeType requires it per library).
 class FontRegistry {
  public:
+  // Never destroyed: references held by objects that outlive static
+  // destruction (globals of other files) must still find it at exit.
   static FontRegistry& Instance() {
-    static FontRegistry registry;
-    return registry;
+    static FontRegistry* registry = new FontRegistry;
+    return *registry;
   }
 
   FontRef Open(std::string_view face, int32_t pixelHeight, bool bold, bool italic) {
@@ -183,18 +186,16 @@ class FontRegistry {
 
  private:
   FontRegistry() = default;
-  ~FontRegistry() {
-    for (Font* font : fonts_) delete font;
-    fonts_.clear();
-    if (library_) {
-      FT_Done_FreeType(library_);
-      FcFini();
-    }
-  }
 
   bool Start() {
     if (library_) return true;
-    if (!FcInit()) return false;
+    if (!fontconfigStarted_) {
+      if (!FcInit()) return false;
+      fontconfigStarted_ = true;
+      // Fontconfig's own configuration is released at exit so that leak
+      // checkers see a clean end; fonts and FreeType live until the process ends.
+      std::atexit([] { FcFini(); });
+    }
     return FT_Init_FreeType(&library_) == 0;
   }
 
@@ -240,6 +241,7 @@ class FontRegistry {
 
   std::mutex mutex_;
   FT_Library library_ = nullptr;
+  bool fontconfigStarted_ = false;
   ZoneVector<Font*> fonts_;
   uint64_t clock_ = 0;
 };
