@@ -1,0 +1,111 @@
+#include "design/response_evaluation.h"
+
+#include <thread>
+
+#include "design/phasor.h"
+#include "runtime/memory_zone.h"
+#include "runtime/system_information.h"
+
+namespace tapsmith {
+namespace {
+
+// Below this many tap-points a second thread costs more than it saves.
+constexpr uint64_t kThreadedWork = uint64_t(1) << 20;
+
+void EvaluatePlain(const double* taps, uint32_t count, double rate, double first, double step, uint32_t points,
+                   double* re, double* im) {
+  Phasor phasor;
+  phasor.SetRate(rate);
+  for (uint32_t i = 0; i < points; ++i) {
+    phasor.SetFrequency(first + i * step);
+    phasor.Reset();
+    double sumRe = 0.0, sumIm = 0.0;
+    phasor.Correlate(taps, count, &sumRe, &sumIm);
+    re[i] = sumRe;
+    im[i] = sumIm;
+  }
+}
+
+// Runs `kernel` over points [begin, end): whole blocks directly, the tail
+// through padded scratch lanes.
+void EvaluateLanes(const ResponseLaneKernel& kernel, const double* taps, uint32_t count, double rate, double first,
+                   double step, uint32_t begin, uint32_t end, double* re, double* im) {
+  const uint32_t points = end - begin;
+  const uint32_t lanes = (points + kernel.block - 1) / kernel.block * kernel.block;
+  ZoneVector<double> scratch(std::size_t(lanes) * 4, 0.0);
+  double* a = scratch.data();
+  double* b = a + lanes;
+  double* sumRe = b + lanes;
+  double* sumIm = sumRe + lanes;
+  for (uint32_t i = 0; i < points; ++i) Phasor::StepConstants(first + (begin + i) * step, rate, &a[i], &b[i]);
+  kernel.run(taps, count, a, b, lanes, sumRe, sumIm);
+  for (uint32_t i = 0; i < points; ++i) {
+    re[begin + i] = sumRe[i];
+    im[begin + i] = sumIm[i];
+  }
+}
+
+const ResponseLaneKernel* LaneKernel(ResponseVariant variant) {
+#if defined(__x86_64__) || defined(__i386__)
+  const SystemInformation& info = GetSystemInformation();
+  static const ResponseLaneKernel sse2 = ResponseLanesSse2();
+  static const ResponseLaneKernel avx = ResponseLanesAvx();
+  static const ResponseLaneKernel avx512 = ResponseLanesAvx512();
+  switch (variant) {
+    case ResponseVariant::kSse2: return info.HasSse2() ? &sse2 : nullptr;
+    case ResponseVariant::kAvx: return info.HasAvx() ? &avx : nullptr;
+    case ResponseVariant::kAvx512: return info.HasAvx512() ? &avx512 : nullptr;
+    case ResponseVariant::kPlain: break;
+  }
+#else
+  (void)variant;
+#endif
+  return nullptr;
+}
+
+// The widest lane kernel this processor runs (null: plain), chosen once.
+const ResponseLaneKernel* BestLaneKernel() {
+  static const ResponseLaneKernel* const best = [] {
+    const ResponseLaneKernel* chosen = nullptr;
+    for (ResponseVariant variant : {ResponseVariant::kSse2, ResponseVariant::kAvx, ResponseVariant::kAvx512}) {
+      if (const ResponseLaneKernel* kernel = LaneKernel(variant)) chosen = kernel;
+    }
+    return chosen;
+  }();
+  return best;
+}
+
+}  // namespace
+
+void EvaluateResponseSums(const double* taps, uint32_t count, double rate, double first, double step,
+                          uint32_t points, double* re, double* im) {
+  const ResponseLaneKernel* kernel = BestLaneKernel();
+  if (!kernel) {
+    EvaluatePlain(taps, count, rate, first, step, points, re, im);
+    return;
+  }
+  const uint64_t work = uint64_t(count) * points;
+  if (work >= kThreadedWork && points >= 2 * kernel->block && std::thread::hardware_concurrency() > 1) {
+    const uint32_t split = (points / 2 + kernel->block - 1) / kernel->block * kernel->block;
+    std::thread helper(
+        [&] { EvaluateLanes(*kernel, taps, count, rate, first, step, split, points, re, im); });
+    EvaluateLanes(*kernel, taps, count, rate, first, step, 0, split, re, im);
+    helper.join();
+    return;
+  }
+  EvaluateLanes(*kernel, taps, count, rate, first, step, 0, points, re, im);
+}
+
+bool EvaluateResponseSumsWith(ResponseVariant variant, const double* taps, uint32_t count, double rate,
+                              double first, double step, uint32_t points, double* re, double* im) {
+  if (variant == ResponseVariant::kPlain) {
+    EvaluatePlain(taps, count, rate, first, step, points, re, im);
+    return true;
+  }
+  const ResponseLaneKernel* kernel = LaneKernel(variant);
+  if (!kernel) return false;
+  EvaluateLanes(*kernel, taps, count, rate, first, step, 0, points, re, im);
+  return true;
+}
+
+}  // namespace tapsmith

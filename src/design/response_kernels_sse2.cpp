@@ -1,0 +1,10 @@
+// The response evaluation's lanes, 2 doubles per register (see response_simd_body.h).
+#define TAPSMITH_RESPONSE_NAMESPACE response_sse2
+#define TAPSMITH_RESPONSE_WIDTH 2
+#include "design/response_simd_body.h"
+
+namespace tapsmith {
+
+ResponseLaneKernel ResponseLanesSse2() { return {&response_sse2::RunLanes, response_sse2::kBlock}; }
+
+}  // namespace tapsmith

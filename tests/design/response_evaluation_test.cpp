@@ -1,0 +1,94 @@
+#include "design/response_evaluation.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "design/fft_test_support.h"
+
+namespace tapsmith {
+namespace {
+
+std::vector<double> RandomTaps(uint32_t count, uint32_t seed) {
+  const std::vector<float> values = fft_test::RandomSignal(count, seed);
+  return std::vector<double>(values.begin(), values.end());
+}
+
+// The exact sum in long double with directly computed sines and cosines.
+void ExactSum(const std::vector<double>& taps, long double frequency, long double rate, long double* re,
+              long double* im) {
+  const long double w = 2.0L * 3.141592653589793238462643383279503L * frequency / rate;
+  long double sumRe = 0.0L, sumIm = 0.0L;
+  for (std::size_t n = 0; n < taps.size(); ++n) {
+    // Reduce the angle exactly enough: n*w grows to thousands of radians.
+    const long double angle = std::fmod(w * n, 2.0L * 3.141592653589793238462643383279503L);
+    sumRe += taps[n] * std::cos(angle);
+    sumIm -= taps[n] * std::sin(angle);
+  }
+  *re = sumRe;
+  *im = sumIm;
+}
+
+class ResponseVariantTest : public testing::TestWithParam<ResponseVariant> {};
+
+TEST_P(ResponseVariantTest, MatchesPlainOnEveryPointCountIncludingTails) {
+  for (uint32_t count : {0u, 1u, 31u, 1001u}) {
+    const std::vector<double> taps = RandomTaps(count, count);
+    for (uint32_t points : {1u, 7u, 37u, 100u}) {
+      std::vector<double> plainRe(points), plainIm(points), re(points), im(points);
+      ASSERT_TRUE(EvaluateResponseSumsWith(ResponseVariant::kPlain, taps.data(), count, 8000.0, 12.5, 39.0625,
+                                           points, plainRe.data(), plainIm.data()));
+      if (!EvaluateResponseSumsWith(GetParam(), taps.data(), count, 8000.0, 12.5, 39.0625, points, re.data(),
+                                    im.data())) {
+        GTEST_SKIP() << "variant not available on this processor";
+      }
+      for (uint32_t i = 0; i < points; ++i) {
+        const double scale = 1e-12 * (1.0 + count);
+        ASSERT_NEAR(re[i], plainRe[i], scale) << "count " << count << " point " << i;
+        ASSERT_NEAR(im[i], plainIm[i], scale) << "count " << count << " point " << i;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, ResponseVariantTest,
+                         testing::Values(ResponseVariant::kSse2, ResponseVariant::kAvx, ResponseVariant::kAvx512));
+
+// The values the curves store stay within 1e-6 of the exact sums relative to
+// the largest module, at N = 10001 over the whole band.
+TEST(ResponseEvaluation, LongFiltersStayWithinOneMillionthOfTheExactSum) {
+  const uint32_t count = 10001, points = 1600;
+  const double rate = 48000.0, step = rate / 2 / points;
+  std::vector<double> taps = RandomTaps(count, 3);
+  std::vector<double> re(points), im(points);
+  EvaluateResponseSums(taps.data(), count, rate, 0.0, step, points, re.data(), im.data());
+  double largest = 0.0;
+  for (uint32_t i = 0; i < points; ++i) largest = std::max(largest, std::hypot(re[i], im[i]));
+  for (uint32_t i = 0; i < points; i += 53) {
+    long double exactRe, exactIm;
+    ExactSum(taps, 0.0L + i * (long double)step, rate, &exactRe, &exactIm);
+    EXPECT_LT(std::fabs(static_cast<double>(re[i] - exactRe)), 1e-6 * largest) << "point " << i;
+    EXPECT_LT(std::fabs(static_cast<double>(im[i] - exactIm)), 1e-6 * largest) << "point " << i;
+  }
+}
+
+// The evaluation split between threads gives what one thread gives.
+TEST(ResponseEvaluation, SplitEvaluationEqualsSingleThreadBitForBit) {
+  const uint32_t count = 4001, points = 777;
+  const std::vector<double> taps = RandomTaps(count, 9);
+  std::vector<double> re(points), im(points), oneRe(points), oneIm(points);
+  EvaluateResponseSums(taps.data(), count, 11025.0, 100.0, 7.0, points, re.data(), im.data());
+  for (ResponseVariant variant : {ResponseVariant::kAvx512, ResponseVariant::kAvx, ResponseVariant::kSse2,
+                                  ResponseVariant::kPlain}) {
+    if (EvaluateResponseSumsWith(variant, taps.data(), count, 11025.0, 100.0, 7.0, points, oneRe.data(),
+                                 oneIm.data())) {
+      break;  // the widest available one is what the dispatch uses
+    }
+  }
+  EXPECT_EQ(re, oneRe);
+  EXPECT_EQ(im, oneIm);
+}
+
+}  // namespace
+}  // namespace tapsmith
