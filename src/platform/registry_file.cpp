@@ -232,12 +232,19 @@ void RegistryKeyContent::Parse(std::string_view text, std::string_view section) 
       continue;
     }
     if (!inside || trimmed.empty()) continue;
-    // A hex list continues on the next line after a trailing backslash.
     logical.assign(trimmed);
+    // A hex list continues on the next line after a trailing backslash; a
+    // header is never swallowed as a continuation.
     while (!logical.empty() && logical.back() == '\\' && position < text.size()) {
+      std::size_t next = position;
+      std::size_t nextBegin;
+      std::string_view nextLine;
+      NextLine(text, next, nextBegin, nextLine);
+      std::string_view continued = Trim(nextLine);
+      if (!continued.empty() && continued.front() == '[') break;
       logical.pop_back();
-      NextLine(text, position, lineBegin, line);
-      logical.append(Trim(line));
+      logical.append(continued);
+      position = next;
     }
     if (!logical.empty()) ParseValueLine(logical);
   }

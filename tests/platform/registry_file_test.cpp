@@ -270,6 +270,18 @@ TEST_F(RegistryFileTest, RewriteKeepsTheRestOfTheFileByteForByte) {
   EXPECT_FALSE(fs::exists(file_ + ".bak"));
 }
 
+TEST(RegistryKeyContentTest, AContinuationNeverSwallowsTheNextKey) {
+  const std::string other = "[HKEY_CURRENT_USER\\Software\\Veltrano\\Other]\n\"x\"=dword:00000001\n";
+  RegistryKeyContent content;
+  content.Parse("REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Veltrano\\Tapsmith]\n\"a\"=hex:01,\\\n" + other,
+                kSection);
+  EXPECT_TRUE(content.WouldLoseText());  // the cut-off list
+  ASSERT_TRUE(content.SetValue("b", kRegistryDword, Bytes({2, 0, 0, 0})));
+  MemoryByteSink sink;
+  ASSERT_TRUE(content.WriteTo(sink));
+  EXPECT_NE(std::string(sink.text).find(other), std::string::npos) << sink.text;
+}
+
 TEST_F(RegistryFileTest, DamagedOrForeignFileIsKeptAsBackup) {
   const std::string damaged =
       "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Veltrano\\Tapsmith]\n\"Good\"=dword:00000002\n\"Bad\"=hex:1x\n";
