@@ -1,0 +1,47 @@
+// The state behind the taps load dialog: the text last read from a file or
+// the clipboard, what the parser made of it with the current choices, the
+// data format the values are taken in (the parser's suggestion until the user
+// picks another) and the internal values scaled to the filter's range.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "exchange/taps_parser.h"
+#include "runtime/memory_zone.h"
+#include "runtime/text_string.h"
+
+namespace tapsmith {
+
+class TapsLoad : public ZoneObject {
+ public:
+  // Keeps a copy of the bytes read (clipboard text already in UTF-8). An
+  // empty text is kept too; a failed read should not call this, so the
+  // previous values stay.
+  void SetSourceText(std::string_view bytes);
+  std::string_view SourceText() const { return {sourceText_.data(), sourceText_.size()}; }
+
+  // Parses the source text with the four choices; the suggested data format
+  // becomes the selected one and the internal values follow it.
+  void Parse(const TapsParseSettings& settings);
+  // The user picked another data format: only the scaling changes.
+  void SelectDataFormat(std::uint32_t dataFormat);
+
+  std::uint32_t DataFormat() const { return dataFormat_; }
+  std::uint32_t SuggestedDataFormat() const { return result_.suggestedDataFormat; }
+  const ZoneVector<double>& SourceValues() const { return result_.sourceValues; }
+  const ZoneVector<double>& InternalValues() const { return internal_; }
+  std::uint64_t Count() const { return result_.sourceValues.size(); }
+
+  // The table: a header row and ceil(n/2) rows of two halves.
+  std::uint64_t TableRows() const;
+  void AppendTableCell(TextString& out, std::uint64_t row, std::uint32_t column, const char* numberFormat) const;
+
+ private:
+  ZoneVector<char> sourceText_;
+  TapsParseResult result_;
+  ZoneVector<double> internal_;
+  std::uint32_t dataFormat_ = 2;  // what an empty text suggests
+};
+
+}  // namespace tapsmith
