@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -414,19 +415,60 @@ void FileObject::WorkerLoop() {
       continue;
     }
     while (batch) {
-      WriteRecord* next = batch->next;
-      WriteRecordToFile(*batch);
-      CopyIntoWindow(*batch);
-      {
-        std::lock_guard<std::mutex> lock(queueLock_);
-        batch->next = freeRecords_;
-        freeRecords_ = batch;
-        if (--pendingRecords_ == 0) queueDrained_.notify_all();
+      WriteRecord* const afterRun = WriteRun(*batch);
+      while (batch != afterRun) {
+        WriteRecord* next = batch->next;
+        CopyIntoWindow(*batch);
+        {
+          std::lock_guard<std::mutex> lock(queueLock_);
+          batch->next = freeRecords_;
+          freeRecords_ = batch;
+          if (--pendingRecords_ == 0) queueDrained_.notify_all();
+        }
+        batch = next;
       }
-      batch = next;
     }
   }
   workerEvent_.Reset();
+}
+
+// Writes `first` and the records after it that continue it in the file (many
+// small writes become one request); returns the record after that run.
+FileObject::WriteRecord* FileObject::WriteRun(WriteRecord& first) {
+  constexpr int kMaxRun = 64;
+  iovec parts[kMaxRun];
+  int count = 0;
+  std::size_t total = 0;
+  WriteRecord* record = &first;
+  WriteRecord* previous;
+  do {
+    parts[count++] = iovec{record->Data(), record->length};
+    total += record->length;
+    previous = record;
+    record = record->next;
+  } while (record && count < kMaxRun && record->offset == previous->offset + previous->length);
+  if (count == 1) {
+    WriteRecordToFile(first);
+    return record;
+  }
+  ssize_t put;
+  {
+    std::lock_guard<std::recursive_mutex> lock(fileLock_);
+    put = pwritev(handle_, parts, count, static_cast<off_t>(first.offset));
+  }
+  if (put >= 0 && static_cast<std::size_t>(put) == total) return record;
+  // Short or refused: the records not wholly written go one by one, with the
+  // usual retries and failure reports (rewriting written bytes is harmless).
+  std::size_t done = put > 0 ? static_cast<std::size_t>(put) : 0;
+  for (WriteRecord* part = &first; part != record; part = part->next) {
+    if (done >= part->length) {
+      done -= part->length;
+      continue;
+    }
+    done = 0;
+    WriteRecordToFile(*part);
+  }
+  return record;
 }
 
 void FileObject::WriteRecordToFile(WriteRecord& record) {

@@ -111,6 +111,7 @@ class FileObject : public ZoneObject {
   void RaiseSize(std::uint64_t end) noexcept;
   void ReportFailure(int error);
   void WorkerLoop();
+  WriteRecord* WriteRun(WriteRecord& first);
   void WriteRecordToFile(WriteRecord& record);
   void CopyIntoWindow(const WriteRecord& record);
   void ReadAhead();
