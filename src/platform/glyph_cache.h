@@ -27,8 +27,9 @@ class GlyphCache {
   ~GlyphCache();
 
   const Glyph* Find(char32_t codePoint) const;
-  // Stores the glyph with a copy of its coverage bytes (width * height);
-  // replaces an entry of the same code point.
+  // Stores the glyph with a copy of its coverage bytes (width * height),
+  // which must not point into this cache; replaces an entry of the same code
+  // point.
   const Glyph* Insert(char32_t codePoint, const Glyph& glyph);
   void Clear();
 

@@ -70,7 +70,8 @@ struct Pen {
 
 // 8x8 hatch patterns: horizontal (row 3 of each cell), vertical (column 4),
 // forward diagonal (top-left to bottom-right, x == y), backward diagonal
-// (bottom-left to top-right), cross (both axis lines) and diagonal cross.
+// (bottom-left to top-right), cross (both axis lines) and diagonal cross;
+// numbered 0 to 5 in that (conventional) order.
 enum class HatchStyle : uint8_t { kHorizontal, kVertical, kForwardDiagonal, kBackwardDiagonal, kCross, kDiagonalCross };
 
 enum class BrushKind : uint8_t { kNull, kSolid, kHatched };
@@ -212,7 +213,9 @@ class Surface : public ZoneObject {
   // (right/bottom exclusive). With a null pen the brush fills one pixel less
   // at the right and bottom, as the outline would have covered them.
   void DrawRectangle(const PlatformRect& rect);
-  // Ellipse inscribed in the rectangle; same rules as DrawRectangle.
+  // Ellipse inscribed in the rectangle; same rules as DrawRectangle. Here and
+  // in DrawRoundRect a dashed pen draws its outline solid (outlines of curved
+  // shapes carry no dash pattern).
   void DrawEllipse(const PlatformRect& rect);
   // Rectangle whose corners are quarter ellipses of cornerWidth x cornerHeight
   // (limited to the rectangle's size; 0 gives square corners).
