@@ -1,0 +1,411 @@
+#include "app/command_line.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+
+#include "app/command_line_request.h"
+#include "app/filter_specification.h"
+
+namespace tapsmith {
+namespace {
+
+// The largest response a command asks for: 16 Mi points.
+constexpr std::uint32_t kMaxResponsePoints = 1u << 24;
+
+class Arguments {
+ public:
+  Arguments(int count, const char* const* words, std::FILE* err) : count_(count), words_(words), err_(err) {}
+
+  bool Done() const { return next_ >= count_; }
+  std::string_view Take() { return words_[next_++]; }
+  const char* TakeRaw() { return words_[next_++]; }
+
+  // The value after `option`; null (with the message printed) when missing.
+  const char* Value(std::string_view option, const char* accepts) {
+    if (next_ >= count_) {
+      Error(option, accepts, nullptr);
+      return nullptr;
+    }
+    return words_[next_++];
+  }
+
+  // One line naming the option and what it accepts; the caller exits 2.
+  void Error(std::string_view option, const char* accepts, const char* given) const {
+    if (given) {
+      std::fprintf(err_, "tapsmith: %.*s: expected %s, got \"%s\"\n", static_cast<int>(option.size()), option.data(),
+                   accepts, given);
+    } else {
+      std::fprintf(err_, "tapsmith: %.*s: missing value, expected %s\n", static_cast<int>(option.size()),
+                   option.data(), accepts);
+    }
+  }
+
+  std::FILE* Err() const { return err_; }
+
+ private:
+  int count_;
+  const char* const* words_;
+  std::FILE* err_;
+  int next_ = 0;
+};
+
+bool ParseUnsigned(const char* text, std::uint32_t& value) {
+  const char* end = text + std::strlen(text);
+  if (text == end || *text < '0' || *text > '9') return false;
+  const auto [last, error] = std::from_chars(text, end, value, 10);
+  return error == std::errc() && last == end;
+}
+
+// Locale-free, whole word, finite.
+bool ParseReal(const char* text, double& value) {
+  const char* begin = text;
+  if (*begin == '+') ++begin;
+  const char* end = text + std::strlen(text);
+  if (begin == end) return false;
+  const auto [last, error] = std::from_chars(begin, end, value, std::chars_format::general);
+  return error == std::errc() && last == end && std::isfinite(value);
+}
+
+// Index of `text` among `count` labels (also matched against `aliases`
+// when given); -1 when none.
+int FindLabel(std::string_view text, const char* const* labels, std::size_t count,
+              const char* const* aliases = nullptr) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (text == labels[i] || (aliases && text == aliases[i])) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+const char* const kShapeLabels[kFilterShapeCount] = {
+    FilterShapeTable[0].label, FilterShapeTable[1].label, FilterShapeTable[2].label,  FilterShapeTable[3].label,
+    FilterShapeTable[4].label, FilterShapeTable[5].label, FilterShapeTable[6].label,  FilterShapeTable[7].label,
+    FilterShapeTable[8].label, FilterShapeTable[9].label, FilterShapeTable[10].label, FilterShapeTable[11].label,
+};
+const char* const kWindowLabels[kWindowFunctionCount] = {
+    WindowFunctionTable[0].label, WindowFunctionTable[1].label, WindowFunctionTable[2].label,
+    WindowFunctionTable[3].label, WindowFunctionTable[4].label, WindowFunctionTable[5].label,
+    WindowFunctionTable[6].label, WindowFunctionTable[7].label, WindowFunctionTable[8].label,
+};
+
+constexpr const char* kShapeAccepts =
+    "a filter shape: \"None\", \"Low-pass\", \"Low-pass Gaussian\", \"Low-pass Square Root Raised Cosine\", "
+    "\"High-pass\", \"Band-pass\", \"Band-stop\", \"Hilbert\", \"Averaging\", \"Differentiator\", "
+    "\"CIC-like for decimation\" or \"User-defined / Loaded taps\"";
+constexpr const char* kWindowAccepts =
+    "a window function: \"Rectangular\", \"Triangular (Bartlett)\", \"Cosine\", \"Hamming\", "
+    "\"Blackman (\xCE\xB1=0.16)\", \"Blackman-Harris\", \"Blackman-Nuttall\", \"Hann (Hanning)\" or \"Nuttall 4b\"";
+constexpr const char* kDataFormatAccepts = "a data format: \"Floating point\" or \"1-bit integer\" to \"32-bit integer\"";
+
+bool ParseDataFormat(Arguments& arguments, std::string_view option, std::uint32_t& index) {
+  const char* value = arguments.Value(option, kDataFormatAccepts);
+  if (!value) return false;
+  for (std::uint32_t i = 0; i < kDataFormatCount; ++i) {
+    if (std::string_view(value) == DataFormatLabel(i)) {
+      index = i;
+      return true;
+    }
+  }
+  arguments.Error(option, kDataFormatAccepts, value);
+  return false;
+}
+
+template <typename T>
+bool ParseChoice(Arguments& arguments, std::string_view option, const char* accepts, const char* const* names,
+                 const char* const* aliases, std::size_t count, T& choice) {
+  const char* value = arguments.Value(option, accepts);
+  if (!value) return false;
+  const int found = FindLabel(value, names, count, aliases);
+  if (found < 0) {
+    arguments.Error(option, accepts, value);
+    return false;
+  }
+  choice = static_cast<T>(found);
+  return true;
+}
+
+enum class ParseOutcome { kTaken, kNotMine, kError };
+
+// The four parse choices of the taps loader.
+ParseOutcome ParseLoadOption(Arguments& arguments, std::string_view option, TapsParseSettings& settings) {
+  static const char* const kSourceNames[] = {"text", "c"};
+  static const char* const kSeparatorNames[] = {";", ",", "space", "tab", "line"};
+  static const char* const kDecimalNames[] = {".", ","};
+  static const char* const kAvailableNames[] = {"all", "half", "half+1"};
+  bool ok;
+  if (option == "--source-format") {
+    ok = ParseChoice(arguments, option, "text or c", kSourceNames, kTapsSourceFormatLabels, 2, settings.sourceFormat);
+  } else if (option == "--separator") {
+    ok = ParseChoice(arguments, option, "';', ',', space, tab or line", kSeparatorNames, kTapsSeparatorLabels, 5,
+                     settings.separator);
+  } else if (option == "--decimal-point") {
+    ok = ParseChoice(arguments, option, "'.' or ','", kDecimalNames, kTapsDecimalPointLabels, 2,
+                     settings.decimalPoint);
+  } else if (option == "--available") {
+    ok = ParseChoice(arguments, option, "all, half or half+1", kAvailableNames, kTapsAvailableLabels, 3,
+                     settings.available);
+  } else {
+    return ParseOutcome::kNotMine;
+  }
+  return ok ? ParseOutcome::kTaken : ParseOutcome::kError;
+}
+
+bool ParseUnsignedOption(Arguments& arguments, std::string_view option, const char* accepts,
+                         std::optional<std::uint32_t>& target) {
+  const char* value = arguments.Value(option, accepts);
+  if (!value) return false;
+  std::uint32_t parsed;
+  if (!ParseUnsigned(value, parsed)) {
+    arguments.Error(option, accepts, value);
+    return false;
+  }
+  target = parsed;
+  return true;
+}
+
+bool ParseRealOption(Arguments& arguments, std::string_view option, const char* accepts,
+                     std::optional<double>& target) {
+  const char* value = arguments.Value(option, accepts);
+  if (!value) return false;
+  double parsed;
+  if (!ParseReal(value, parsed)) {
+    arguments.Error(option, accepts, value);
+    return false;
+  }
+  target = parsed;
+  return true;
+}
+
+bool ParseResponseKind(Arguments& arguments, std::string_view option, ResponseKind& kind) {
+  static const char* const kNames[] = {"module", "phase", "aliasing", "time"};
+  return ParseChoice(arguments, option, "module, phase, aliasing or time", kNames, nullptr, 4, kind);
+}
+
+int ParseDesign(Arguments& arguments, DesignRequest& request) {
+  constexpr const char* kHertz = "a frequency in Hz";
+  TapsParseSettings loadSettings;
+  bool loadOptionGiven = false;
+  while (!arguments.Done()) {
+    const std::string_view option = arguments.Take();
+    bool ok = true;
+    const ParseOutcome loadOption = ParseLoadOption(arguments, option, loadSettings);
+    if (loadOption != ParseOutcome::kNotMine) {
+      ok = loadOption == ParseOutcome::kTaken;
+      loadOptionGiven = true;
+    } else if (option == "--import") {
+      ok = (request.importPath = arguments.Value(option, "a filter configuration file")) != nullptr;
+    } else if (option == "--shape") {
+      std::uint32_t index = 0;
+      ok = ParseChoice(arguments, option, kShapeAccepts, kShapeLabels, nullptr, kFilterShapeCount, index);
+      request.shapeIndex = index;
+    } else if (option == "--window") {
+      std::uint32_t index = 0;
+      ok = ParseChoice(arguments, option, kWindowAccepts, kWindowLabels, nullptr, kWindowFunctionCount, index);
+      request.windowIndex = index;
+    } else if (option == "--taps") {
+      ok = ParseUnsignedOption(arguments, option, "a number of taps", request.firSize);
+    } else if (option == "--decimation") {
+      ok = ParseUnsignedOption(arguments, option, "a decimation factor", request.decimation);
+    } else if (option == "--fs") {
+      ok = ParseRealOption(arguments, option, "a sampling rate in Hz", request.samplingRate);
+    } else if (option == "--lower") {
+      ok = ParseRealOption(arguments, option, kHertz, request.lowerCutoff);
+    } else if (option == "--upper") {
+      ok = ParseRealOption(arguments, option, kHertz, request.upperCutoff);
+    } else if (option == "--ramp") {
+      ok = ParseRealOption(arguments, option, "a ramp in dB per octave", request.ramp);
+    } else if (option == "--gain") {
+      ok = ParseRealOption(arguments, option, "a linear gain", request.gain);
+      request.gainDecibels.reset();
+    } else if (option == "--gain-db") {
+      ok = ParseRealOption(arguments, option, "a gain in dB", request.gainDecibels);
+      request.gain.reset();
+    } else if (option == "--data-format") {
+      // Before --load-taps it is the design's data format, after it the one
+      // the loaded values are written in.
+      std::uint32_t index = 0;
+      ok = ParseDataFormat(arguments, option, index);
+      if (request.load) {
+        request.load->dataFormat = index;
+      } else {
+        request.dataFormat = index;
+      }
+    } else if (option == "--load-taps") {
+      const char* path = arguments.Value(option, "a taps text file or -");
+      ok = path != nullptr;
+      if (ok) {
+        request.load.emplace();
+        request.load->path = path;
+      }
+    } else if (option == "--print-spec") {
+      request.outputs.push_back({OutputStep::Kind::kPrintSpec});
+    } else if (option == "--print-taps") {
+      request.outputs.push_back({OutputStep::Kind::kPrintTaps});
+    } else if (option == "--exponential") {
+      request.outputs.push_back({OutputStep::Kind::kExponential});
+    } else if (option == "--save-taps") {
+      OutputStep step{OutputStep::Kind::kSaveTaps};
+      step.path = arguments.Value(option, "a file name and an export format index from 0 to 8");
+      const char* index = step.path ? arguments.Value(option, "an export format index from 0 to 8") : nullptr;
+      ok = index != nullptr;
+      if (ok && (!ParseUnsigned(index, step.formatIndex) || step.formatIndex > 8)) {
+        arguments.Error(option, "an export format index from 0 to 8", index);
+        ok = false;
+      }
+      request.outputs.push_back(step);
+    } else if (option == "--export") {
+      OutputStep step{OutputStep::Kind::kExport};
+      ok = (step.path = arguments.Value(option, "a filter configuration file")) != nullptr;
+      request.outputs.push_back(step);
+    } else if (option == "--response") {
+      OutputStep step{OutputStep::Kind::kResponse};
+      ok = ParseResponseKind(arguments, option, step.response);
+      request.outputs.push_back(step);
+    } else if (option == "--points") {
+      std::optional<std::uint32_t> points;
+      constexpr const char* kAccepts = "a number of points from 1 to 16777216";
+      ok = ParseUnsignedOption(arguments, option, kAccepts, points);
+      if (ok && (*points == 0 || *points > kMaxResponsePoints)) {
+        char given[16];
+        std::snprintf(given, sizeof given, "%u", *points);
+        arguments.Error(option, kAccepts, given);
+        ok = false;
+      }
+      if (ok) request.response.points = *points;
+    } else if (option == "--from") {
+      std::optional<double> from;
+      ok = ParseRealOption(arguments, option, kHertz, from);
+      if (ok) request.response.from = *from;
+    } else if (option == "--to") {
+      ok = ParseRealOption(arguments, option, kHertz, request.response.to);
+    } else if (option == "--linear") {
+      request.response.linear = true;
+    } else {
+      std::fprintf(arguments.Err(), "tapsmith: unknown option \"%.*s\" for design; see tapsmith --help\n",
+                   static_cast<int>(option.size()), option.data());
+      return kExitUsageError;
+    }
+    if (!ok) return kExitUsageError;
+  }
+  if (request.load) {
+    request.load->settings = loadSettings;
+  } else if (loadOptionGiven) {
+    std::fprintf(arguments.Err(),
+                 "tapsmith: --source-format, --separator, --decimal-point and --available need --load-taps\n");
+    return kExitUsageError;
+  }
+  return kExitSuccess;
+}
+
+int ParseParseTaps(Arguments& arguments, ParseTapsRequest& request) {
+  while (!arguments.Done()) {
+    const char* word = arguments.TakeRaw();
+    const std::string_view option = word;
+    bool ok = true;
+    const ParseOutcome loadOption = ParseLoadOption(arguments, option, request.load.settings);
+    if (loadOption != ParseOutcome::kNotMine) {
+      ok = loadOption == ParseOutcome::kTaken;
+    } else if (option == "--data-format") {
+      std::uint32_t index = 0;
+      ok = ParseDataFormat(arguments, option, index);
+      request.load.dataFormat = index;
+    } else if (option == "--exponential") {
+      request.exponential = true;
+    } else if (option == "-" || option.substr(0, 1) != "-") {
+      if (request.load.path) {
+        std::fprintf(arguments.Err(), "tapsmith: parse-taps: expected one FILE or -, got \"%s\" as well\n", word);
+        return kExitUsageError;
+      }
+      request.load.path = word;
+    } else {
+      std::fprintf(arguments.Err(), "tapsmith: unknown option \"%s\" for parse-taps; see tapsmith --help\n", word);
+      return kExitUsageError;
+    }
+    if (!ok) return kExitUsageError;
+  }
+  if (!request.load.path) {
+    std::fprintf(arguments.Err(), "tapsmith: parse-taps: missing FILE (or - for standard input)\n");
+    return kExitUsageError;
+  }
+  return kExitSuccess;
+}
+
+}  // namespace
+
+void PrintUsage(std::FILE* out) {
+  std::fprintf(out,
+               "usage: tapsmith design [SETTINGS] [OUTPUTS] | tapsmith parse-taps [PARSE OPTIONS] FILE|- | "
+               "tapsmith --help | --version\n");
+}
+
+void PrintHelp(std::FILE* out) {
+  std::fputs(
+      "Tapsmith, FIR filter designer.\n"
+      "\n"
+      "  tapsmith design [SETTINGS] [OUTPUTS]\n"
+      "  tapsmith parse-taps [PARSE OPTIONS] FILE|-\n"
+      "  tapsmith --help | --version\n"
+      "\n"
+      "SETTINGS start from the default filter, or from --import FILE.flt; each option replaces one field:\n"
+      "  --shape LABEL          filter shape, e.g. \"Low-pass\", \"Band-pass\", \"CIC-like for decimation\"\n"
+      "  --window LABEL         window function, e.g. \"Hamming\", \"Blackman (\xCE\xB1=0.16)\"\n"
+      "  --taps N               FIR size (2 to 10001; odd for the shapes that need it)\n"
+      "  --decimation R         CIC-like decimation (2 to 256)\n"
+      "  --fs HZ  --lower HZ  --upper HZ  --ramp DB_PER_OCTAVE\n"
+      "  --gain LINEAR | --gain-db DB\n"
+      "  --data-format LABEL    \"Floating point\" or \"1-bit integer\" ... \"32-bit integer\"\n"
+      "  --load-taps FILE|-     then take these taps (PARSE OPTIONS after it; --data-format after it\n"
+      "                         names the format the values are written in)\n"
+      "The fields bound each value and the designs clamp it; every change is reported on standard error.\n"
+      "\n"
+      "OUTPUTS run in the order given:\n"
+      "  --print-spec           the ten fields, key=value\n"
+      "  --print-taps           index, theoretical and actual value of each tap\n"
+      "  --exponential          print tap values in exponential form from here on\n"
+      "  --save-taps FILE INDEX save the taps in export format INDEX:\n"
+      "                         0 raw 64-bit float, 1 raw 32-bit float, 2 ADSP-21xx PM, 3 PM half length,\n"
+      "                         4 VisualDSP++, 5 VisualDSP++ half length, 6 VisualDSP++ Hilbert optimized,\n"
+      "                         7 text floating point, 8 text signed integer\n"
+      "  --export FILE.flt      write the filter configuration\n"
+      "  --response KIND        module, phase, aliasing or time; with --points P (1024), --from HZ (0),\n"
+      "                         --to HZ (fs/2) and --linear\n"
+      "\n"
+      "PARSE OPTIONS: --source-format text|c, --separator ';'|','|space|tab|line, --decimal-point .|,\n"
+      "  --available all|half|half+1, --data-format LABEL (default: the suggested one), --exponential\n"
+      "\n"
+      "Exit status: 0 done, 1 a file could not be read or written, 2 a usage error.\n",
+      out);
+}
+
+int RunCommandLine(int count, const char* const* arguments, const char* version, std::FILE* out, std::FILE* err) {
+  if (count <= 0) {
+    PrintUsage(out);
+    return kExitSuccess;
+  }
+  const std::string_view command = arguments[0];
+  Arguments rest(count - 1, arguments + 1, err);
+  if (command == "--help" || command == "-h") {
+    PrintHelp(out);
+    return kExitSuccess;
+  }
+  if (command == "--version") {
+    std::fprintf(out, "tapsmith %s\n", version);
+    return kExitSuccess;
+  }
+  if (command == "design") {
+    DesignRequest request;
+    const int status = ParseDesign(rest, request);
+    return status != kExitSuccess ? status : RunDesign(request, out, err);
+  }
+  if (command == "parse-taps") {
+    ParseTapsRequest request;
+    const int status = ParseParseTaps(rest, request);
+    return status != kExitSuccess ? status : RunParseTaps(request, out, err);
+  }
+  std::fprintf(err, "tapsmith: unknown command \"%s\"; expected design, parse-taps, --help or --version\n",
+               arguments[0]);
+  return kExitUsageError;
+}
+
+}  // namespace tapsmith

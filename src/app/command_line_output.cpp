@@ -1,0 +1,93 @@
+#include "app/command_line_output.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "exchange/taps_export.h"
+#include "runtime/file_object.h"
+
+namespace tapsmith {
+namespace {
+
+void WriteText(const TextString& text, std::FILE* out) {
+  if (!text.Empty()) std::fwrite(text.CStr(), 1, text.Length(), out);
+}
+
+}  // namespace
+
+bool ReadInput(const char* path, ZoneVector<char>& bytes, int& error) {
+  bytes.clear();
+  if (std::strcmp(path, "-") == 0) {
+    char block[65536];
+    std::size_t got;
+    while ((got = std::fread(block, 1, sizeof block, stdin)) > 0) bytes.insert(bytes.end(), block, block + got);
+    error = std::ferror(stdin) ? (errno != 0 ? errno : EIO) : 0;
+    return error == 0;
+  }
+  FileObject file;
+  if (!file.Open(path, FileObject::kReadOnly)) {
+    error = file.LastError() != 0 ? file.LastError() : ENOENT;
+    return false;
+  }
+  const std::uint64_t size = file.Size();
+  // The loader holds a text of at most 4 GiB - 1 bytes.
+  if (size > 0xFFFFFFFEu) {
+    error = EFBIG;
+    return false;
+  }
+  bytes.resize(size);
+  const std::size_t got = size ? file.Read(bytes.data(), size) : 0;
+  if (got != size) {
+    error = file.LastError() != 0 ? file.LastError() : EIO;
+    return false;
+  }
+  return true;
+}
+
+bool SaveTapsAtomically(const char* path, std::uint32_t formatIndex, const double* taps, std::uint32_t count,
+                        const TapsExportOptions& options, TextString& reason) {
+  TextString temporary(path);
+  AppendFormatted(temporary, ".tmp-%d", static_cast<int>(getpid()));
+  if (!SaveTapsFile(temporary.CStr(), formatIndex, taps, count, options, reason)) {
+    unlink(temporary.CStr());
+    return false;
+  }
+  if (std::rename(temporary.CStr(), path) != 0) {
+    reason.Clear();
+    reason.Append(std::strerror(errno));
+    unlink(temporary.CStr());
+    return false;
+  }
+  return true;
+}
+
+void PrintSpecification(const FilterSpecification& specification, std::FILE* out) {
+  std::fprintf(out, "Filter shape=%s\n", specification.filterShape);
+  std::fprintf(out, "Window function=%s\n", specification.windowFunction);
+  std::fprintf(out, "FIR size=%u\n", specification.firSize);
+  std::fprintf(out, "CIC-like filter decimation=%u\n", specification.cicDecimation);
+  std::fprintf(out, "Sampling rate=%.17g\n", specification.samplingRate);
+  std::fprintf(out, "Lower cutoff frequency=%.17g\n", specification.lowerCutoff);
+  std::fprintf(out, "Upper cutoff frequency=%.17g\n", specification.upperCutoff);
+  std::fprintf(out, "Ramp=%.17g\n", specification.ramp);
+  std::fprintf(out, "Filter amplitude=%.17g\n", specification.filterAmplitude);
+  std::fprintf(out, "Data format=%s\n", specification.dataFormat);
+}
+
+void PrintTaps(const FilterSession& session, std::FILE* out) {
+  TextString lines;
+  const std::uint32_t rows = session.TapsGridRows();
+  for (std::uint32_t row = 1; row < rows; ++row) {
+    for (std::uint32_t column = 0; column < FilterSession::kTapsGridColumns; ++column) {
+      if (column > 0) lines.AppendChar('\t');
+      session.TapsGridText(row, column, lines);
+    }
+    lines.AppendChar('\n');
+  }
+  WriteText(lines, out);
+}
+
+}  // namespace tapsmith

@@ -1,0 +1,187 @@
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace tapsmith {
+namespace {
+
+struct Outcome {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+std::string Drain(std::FILE* file) {
+  std::rewind(file);
+  std::string text;
+  char block[4096];
+  std::size_t got;
+  while ((got = std::fread(block, 1, sizeof block, file)) > 0) text.append(block, got);
+  std::fclose(file);
+  return text;
+}
+
+Outcome Tapsmith(std::vector<const char*> arguments) {
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  const int status = RunCommandLine(static_cast<int>(arguments.size()), arguments.data(), "9.9", out, err);
+  return {status, Drain(out), Drain(err)};
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+TEST(CommandLine, UsageErrorsExitTwoWithOneLine) {
+  struct Case {
+    std::vector<const char*> arguments;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"design", "--bogus"}, "unknown option \"--bogus\""},
+      {{"design", "--taps"}, "--taps: missing value"},
+      {{"design", "--taps", "-3"}, "--taps: expected a number of taps, got \"-3\""},
+      {{"design", "--taps", "4294967296"}, "--taps: expected"},
+      {{"design", "--fs", "8k"}, "--fs: expected a sampling rate in Hz, got \"8k\""},
+      {{"design", "--upper", "nan"}, "--upper: expected"},
+      {{"design", "--window", "Blackman"}, "--window: expected a window function"},
+      {{"design", "--data-format", "16 bit"}, "--data-format: expected a data format"},
+      {{"design", "--response", "magnitude"}, "--response: expected module, phase, aliasing or time"},
+      {{"design", "--points", "0"}, "--points: expected a number of points"},
+      {{"design", "--save-taps", "x.dat"}, "--save-taps: missing value"},
+      {{"design", "--separator", ";"}, "need --load-taps"},
+      {{"parse-taps"}, "missing FILE"},
+      {{"parse-taps", "a", "b"}, "expected one FILE"},
+      {{"parse-taps", "--available", "third", "a"}, "--available: expected all, half or half+1"},
+      {{"export"}, "unknown command \"export\""},
+  };
+  for (const Case& c : cases) {
+    const Outcome run = Tapsmith(c.arguments);
+    EXPECT_EQ(run.status, kExitUsageError) << c.message;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_TRUE(run.out.empty()) << c.message;
+  }
+}
+
+TEST(CommandLine, BoundedAndClampedValuesAreReported) {
+  struct Case {
+    std::vector<const char*> arguments;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"design", "--lower", "4000"}, "lower cut-off 4000 Hz became 3999 Hz"},
+      {{"design", "--fs", "2"}, "sampling rate 2 Hz became 4 Hz"},
+      {{"design", "--taps", "1"}, "FIR size 1 taps became 3 taps"},
+      {{"design", "--gain", "20000"}, "amplitude 20000 became 9999"},
+      {{"design", "--gain-db", "100"}, "gain 100 dB became 80 dB"},
+      {{"design", "--decimation", "1000"}, "decimation 1000 became 256"},
+      {{"design", "--fs", "1000.1"}, "sampling rate 1000.1 Hz became 1000.0999755859375 Hz"},
+      {{"design", "--ramp", "-12"}, "ramp -12 dB/oct became -10 dB/oct"},
+  };
+  for (const Case& c : cases) {
+    const Outcome run = Tapsmith(c.arguments);
+    EXPECT_EQ(run.status, kExitSuccess) << c.message;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << c.message << " / " << run.err;
+  }
+  EXPECT_EQ(Tapsmith({"design", "--upper", "3500", "--gain-db", "80"}).err, "");
+}
+
+TEST(CommandLine, OutputsRunInOrderWithTheNumberFormatOfTheirPlace) {
+  const Outcome run = Tapsmith({"design", "--shape", "None", "--taps", "3", "--gain", "0.5", "--data-format",
+                            "16-bit integer", "--print-taps", "--exponential", "--print-taps"});
+  ASSERT_EQ(run.status, kExitSuccess) << run.err;
+  EXPECT_EQ(run.out,
+            "0\t0.00000000\t0\n1\t0.50000000\t16383\n2\t0.00000000\t0\n"
+            "0\t0.000000e+000\t0\n1\t5.000000e-001\t16383\n2\t0.000000e+000\t0\n");
+}
+
+TEST(CommandLine, SavedTapsFollowTheOptionsInForce) {
+  char folder[] = "/tmp/tapsmith-cli-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string fixed = std::string(folder) + "/fixed.txt";
+  const std::string exponential = std::string(folder) + "/exponential.txt";
+  const std::string integers = std::string(folder) + "/integers.txt";
+  const Outcome run = Tapsmith({"design", "--shape", "None", "--taps", "3", "--gain", "0.5", "--data-format",
+                            "8-bit integer", "--save-taps", fixed.c_str(), "7", "--save-taps", integers.c_str(), "8",
+                            "--exponential", "--save-taps", exponential.c_str(), "7"});
+  ASSERT_EQ(run.status, kExitSuccess) << run.err;
+  EXPECT_EQ(ReadFile(fixed), " 0.0000000000000000\n 0.5000000000000000\n 0.0000000000000000\n");
+  EXPECT_EQ(ReadFile(integers), "0\n63\n0\n");
+  EXPECT_EQ(ReadFile(exponential), " 0.0000000000000000e+000\n 5.0000000000000000e-001\n 0.0000000000000000e+000\n");
+  std::system(("rm -rf '" + std::string(folder) + "'").c_str());
+}
+
+TEST(CommandLine, ParseTapsShowsTheLoadTable) {
+  char path[] = "/tmp/tapsmith-taps-XXXXXX";
+  const int descriptor = mkstemp(path);
+  ASSERT_GE(descriptor, 0);
+  const std::string text = "0,5\t-0,25\t0,125";
+  ASSERT_EQ(write(descriptor, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  close(descriptor);
+  const Outcome run = Tapsmith({"parse-taps", "--separator", "tab", "--decimal-point", ",", "--available", "half+1", path});
+  EXPECT_EQ(run.status, kExitSuccess) << run.err;
+  EXPECT_EQ(run.out,
+            "suggested: Floating point\n"
+            "0\t0.50000000\t0.50000000\n1\t-0.25000000\t-0.25000000\n2\t0.12500000\t0.12500000\n"
+            "3\t-0.25000000\t-0.25000000\n4\t0.50000000\t0.50000000\n");
+  const Outcome integers = Tapsmith({"parse-taps", "--separator", "tab", "--data-format", "4-bit integer", path});
+  EXPECT_EQ(integers.out,
+            "suggested: 2-bit integer\n"
+            "0\t0.06250000\t0\n1\t-0.03125000\t0\n2\t0.01562500\t0\n");
+  unlink(path);
+}
+
+TEST(CommandLine, ResponseRows) {
+  // A single centre tap of 0.5 one sample late: a flat module of 0.5 and a
+  // phase of -360 f/fs degrees.
+  const Outcome module = Tapsmith({"design", "--shape", "None", "--taps", "3", "--gain", "0.5", "--points", "4",
+                                   "--response", "module", "--response", "phase"});
+  ASSERT_EQ(module.status, kExitSuccess) << module.err;
+  EXPECT_EQ(module.out,
+            "0\t0.5\n1000\t0.5\n2000\t0.5\n3000\t0.5\n"
+            "0\t0\n1000\t-45\n2000\t-90\n3000\t-135\n");
+
+  // The module of the taps as the data format holds them, over a given range.
+  const Outcome quantised = Tapsmith({"design", "--shape", "None", "--taps", "3", "--gain", "0.5", "--data-format",
+                                      "16-bit integer", "--response", "module", "--points", "2", "--from", "100",
+                                      "--to", "300"});
+  // 0.5 holds as 16383/32768.
+  EXPECT_EQ(quantised.out, "100\t0.499969482\n200\t0.499969482\n");
+
+  // Decimation 2: band 0 and band 1 over 0 to fs/4, and their sum (band 1);
+  // -6.0206 dB as the nearest single-precision value, as the curves hold it.
+  const Outcome aliasing = Tapsmith({"design", "--shape", "None", "--taps", "3", "--gain", "0.5", "--decimation",
+                                     "2", "--points", "2", "--response", "aliasing"});
+  EXPECT_EQ(aliasing.out, "0\t-6.02059984\t-6.02059984\t-6.02059984\n1000\t-6.02059984\t-6.02059984\t-6.02059984\n");
+  const Outcome linear = Tapsmith({"design", "--shape", "None", "--taps", "3", "--gain", "0.5", "--points", "1",
+                                   "--linear", "--response", "aliasing"});
+  EXPECT_EQ(linear.out, "0\t0.5\t0.5\t0.5\n");
+
+  // The time-domain curve: taps numbered from 0 for "None", centred for low-pass.
+  const Outcome time = Tapsmith({"design", "--shape", "None", "--taps", "4", "--gain", "0.5", "--response", "time"});
+  EXPECT_EQ(time.out, "0\t0\n1\t0\n2\t0.5\n3\t0\n");
+  const Outcome centred = Tapsmith({"design", "--taps", "3", "--response", "time"});
+  EXPECT_EQ(centred.out.substr(0, 3), "-1\t");
+}
+
+TEST(CommandLine, HelpAndVersion) {
+  EXPECT_EQ(Tapsmith({"--version"}).out, "tapsmith 9.9\n");
+  const Outcome help = Tapsmith({"--help"});
+  EXPECT_EQ(help.status, kExitSuccess);
+  EXPECT_NE(help.out.find("tapsmith design [SETTINGS] [OUTPUTS]"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tapsmith
