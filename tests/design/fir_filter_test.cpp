@@ -179,11 +179,17 @@ TEST(FirFilter, DifferentiatorCoefficients) {
 // within 1e-12 (relative to the largest tap) of the product as written,
 // including lengths where that product overflows.
 TEST(FirFilter, DifferentiatorMatchesDirectProducts) {
-  for (uint32_t count : {31u, 1001u, 4001u, 10001u}) {
+  for (uint32_t count : {3u, 4u, 31u, 1001u, 4001u, 10000u, 10001u}) {
     for (uint32_t window : {kWindowRectangular, kWindowBlackmanHarris}) {
       FirFilter filter;
       Configure(filter, kShapeDifferentiator, count, window, 1.0f);
-      const auto taps = TapsOf(filter);
+      auto taps = TapsOf(filter);
+      if (count % 2 == 0) {
+        EXPECT_EQ(taps.back(), 0.0);
+        taps.pop_back();
+        --count;
+      }
+      ExpectSymmetric(taps, count, -1.0);
       std::vector<double> h(count);
       MakeHalfWindow(h.data(), count, window, 1.0);
       const uint32_t c = count / 2;
@@ -256,9 +262,13 @@ TEST(FirFilter, CicTaps) {
   const double expected[10] = {1, 3, 6, 10, 12, 12, 10, 6, 3, 1};
   const auto taps = TapsOf(filter);
   for (int n = 0; n < 10; ++n) EXPECT_EQ(taps[n], 2.0 * expected[n] / 64.0) << n;
+  filter.SetDecimation(2);
+  filter.SetTapCount(2);
+  EXPECT_EQ(TapsOf(filter), (std::vector<double>{1.0, 1.0}));
+  filter.SetTapCount(3);
+  EXPECT_EQ(TapsOf(filter), (std::vector<double>{0.5, 1.0, 0.5}));
   filter.SetDecimation(1);
-  EXPECT_EQ(TapsOf(filter)[0], 2.0);
-  EXPECT_EQ(Sum(TapsOf(filter)), 2.0);
+  EXPECT_EQ(TapsOf(filter), (std::vector<double>{2.0, 0.0, 0.0}));
 }
 
 // R = 2 over 10001 taps: 2^10000 leaves the double range; the taps are still
@@ -558,6 +568,18 @@ TEST(FirFilter, ExtremeParametersStayFinite) {
         }
       }
     }
+  }
+}
+
+// Fewer than three taps of an odd-only shape: the first taps of the
+// three-tap design (the design never writes past the filter's storage).
+TEST(FirFilter, ShortOddOnlyDesigns) {
+  for (uint32_t shape : {3u, 5u, 6u, 7u, 8u, 9u, 11u}) {
+    FirFilter three, two;
+    Configure(three, shape, 3);
+    Configure(two, shape, 2);
+    EXPECT_EQ(two.Taps()[0], three.Taps()[0]) << shape;
+    EXPECT_EQ(two.Taps()[1], three.Taps()[1]) << shape;
   }
 }
 
