@@ -272,9 +272,10 @@ TEST_F(RegistryFileTest, RewriteKeepsTheRestOfTheFileByteForByte) {
 
 TEST(RegistryKeyContentTest, AContinuationNeverSwallowsTheNextKey) {
   const std::string other = "[HKEY_CURRENT_USER\\Software\\Veltrano\\Other]\n\"x\"=dword:00000001\n";
+  const std::string text =
+      "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Veltrano\\Tapsmith]\n\"a\"=hex:01,\\\n" + other;
   RegistryKeyContent content;
-  content.Parse("REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Veltrano\\Tapsmith]\n\"a\"=hex:01,\\\n" + other,
-                kSection);
+  content.Parse(text, kSection);
   EXPECT_TRUE(content.WouldLoseText());  // the cut-off list
   ASSERT_TRUE(content.SetValue("b", kRegistryDword, Bytes({2, 0, 0, 0})));
   MemoryByteSink sink;
