@@ -26,22 +26,68 @@ void EvaluatePlain(const double* taps, uint32_t count, double rate, double first
   }
 }
 
+// Taps as the lane kernels take them: folded about the centre when the
+// taps (trailing zeros aside) are symmetric or antisymmetric with an odd length.
+struct LaneTaps {
+  enum Kind { kDirect, kSymmetric, kAntisymmetric } kind = kDirect;
+  const double* values = nullptr;
+  uint32_t count = 0;
+  ZoneVector<double> folded;
+};
+
+void PrepareLaneTaps(const double* taps, uint32_t count, LaneTaps* out) {
+  out->kind = LaneTaps::kDirect;
+  out->values = taps;
+  out->count = count;
+  uint32_t length = count;
+  while (length > 0 && taps[length - 1] == 0.0) --length;
+  if (length < 3 || length % 2 == 0) return;
+  const uint32_t centre = length / 2;
+  bool symmetric = true, antisymmetric = taps[centre] == 0.0;
+  for (uint32_t k = 1; k <= centre && (symmetric || antisymmetric); ++k) {
+    const double after = taps[centre + k], before = taps[centre - k];
+    symmetric = symmetric && after == before;
+    antisymmetric = antisymmetric && after == -before;
+  }
+  if (!symmetric && !antisymmetric) return;
+  out->kind = symmetric ? LaneTaps::kSymmetric : LaneTaps::kAntisymmetric;
+  out->folded.resize(centre + 1);
+  out->folded[0] = taps[centre];
+  for (uint32_t k = 1; k <= centre; ++k) out->folded[k] = 2.0 * taps[centre + k];
+  out->values = out->folded.data();
+  out->count = centre + 1;
+}
+
 // Runs `kernel` over points [begin, end): whole blocks directly, the tail
 // through padded scratch lanes.
-void EvaluateLanes(const ResponseLaneKernel& kernel, const double* taps, uint32_t count, double rate, double first,
-                   double step, uint32_t begin, uint32_t end, double* re, double* im) {
+void EvaluateLanes(const ResponseLaneKernel& kernel, const LaneTaps& taps, double rate, double first, double step,
+                   uint32_t begin, uint32_t end, double* re, double* im) {
   const uint32_t points = end - begin;
   const uint32_t lanes = (points + kernel.block - 1) / kernel.block * kernel.block;
-  ZoneVector<double> scratch(std::size_t(lanes) * 4, 0.0);
+  ZoneVector<double> scratch(std::size_t(lanes) * 6, 0.0);
   double* a = scratch.data();
   double* b = a + lanes;
   double* sumRe = b + lanes;
   double* sumIm = sumRe + lanes;
+  double* cosine = sumIm + lanes;
+  double* sine = cosine + lanes;
   for (uint32_t i = 0; i < points; ++i) Phasor::StepConstants(first + (begin + i) * step, rate, &a[i], &b[i]);
-  kernel.run(taps, count, a, b, lanes, sumRe, sumIm);
+  kernel.run[taps.kind](taps.values, taps.count, a, b, lanes, sumRe, sumIm, cosine, sine);
   for (uint32_t i = 0; i < points; ++i) {
-    re[begin + i] = sumRe[i];
-    im[begin + i] = sumIm[i];
+    switch (taps.kind) {
+      case LaneTaps::kDirect:
+        re[begin + i] = sumRe[i];
+        im[begin + i] = sumIm[i];
+        break;
+      case LaneTaps::kSymmetric:  // A (c_m - i s_m), A = sum g_k c_k
+        re[begin + i] = sumRe[i] * cosine[i];
+        im[begin + i] = -(sumRe[i] * sine[i]);
+        break;
+      case LaneTaps::kAntisymmetric:  // -i S (c_m - i s_m) with S = sum g_k s_k = -sumIm
+        re[begin + i] = sumIm[i] * sine[i];
+        im[begin + i] = sumIm[i] * cosine[i];
+        break;
+    }
   }
 }
 
@@ -84,16 +130,17 @@ void EvaluateResponseSums(const double* taps, uint32_t count, double rate, doubl
     EvaluatePlain(taps, count, rate, first, step, points, re, im);
     return;
   }
-  const uint64_t work = uint64_t(count) * points;
+  LaneTaps laneTaps;
+  PrepareLaneTaps(taps, count, &laneTaps);
+  const uint64_t work = uint64_t(laneTaps.count) * points;
   if (work >= kThreadedWork && points >= 2 * kernel->block && std::thread::hardware_concurrency() > 1) {
     const uint32_t split = (points / 2 + kernel->block - 1) / kernel->block * kernel->block;
-    std::thread helper(
-        [&] { EvaluateLanes(*kernel, taps, count, rate, first, step, split, points, re, im); });
-    EvaluateLanes(*kernel, taps, count, rate, first, step, 0, split, re, im);
+    std::thread helper([&] { EvaluateLanes(*kernel, laneTaps, rate, first, step, split, points, re, im); });
+    EvaluateLanes(*kernel, laneTaps, rate, first, step, 0, split, re, im);
     helper.join();
     return;
   }
-  EvaluateLanes(*kernel, taps, count, rate, first, step, 0, points, re, im);
+  EvaluateLanes(*kernel, laneTaps, rate, first, step, 0, points, re, im);
 }
 
 bool EvaluateResponseSumsWith(ResponseVariant variant, const double* taps, uint32_t count, double rate,
@@ -104,7 +151,9 @@ bool EvaluateResponseSumsWith(ResponseVariant variant, const double* taps, uint3
   }
   const ResponseLaneKernel* kernel = LaneKernel(variant);
   if (!kernel) return false;
-  EvaluateLanes(*kernel, taps, count, rate, first, step, 0, points, re, im);
+  LaneTaps laneTaps;
+  PrepareLaneTaps(taps, count, &laneTaps);
+  EvaluateLanes(*kernel, laneTaps, rate, first, step, 0, points, re, im);
   return true;
 }
 

@@ -6,8 +6,14 @@
 //
 // The plain variant runs one Phasor per point. The vector variants run one
 // phasor per lane, a register of lanes per group of frequencies, with the
-// same operations in the same order, so they give the plain results; large
-// evaluations are split between two threads.
+// same operations in the same order, so they give the plain results to
+// rounding; large evaluations are split between two threads. Linear-phase
+// taps (symmetric or antisymmetric about a centre tap, trailing zeros aside)
+// are folded about the centre first, which halves the work: with m the
+// centre and g_0 = h[m], g_k = 2 h[m+k],
+//   symmetric:      H = e^(-i w m) * sum g_k cos(k w)
+//   antisymmetric:  H = e^(-i w m) * (-i) * sum g_k sin(k w)
+// where the phasor's own c_m, s_m give e^(-i w m).
 #pragma once
 
 #include <cstdint>
@@ -28,11 +34,14 @@ bool EvaluateResponseSumsWith(ResponseVariant variant, const double* taps, uint3
 
 // Lane kernels of the vector variants: for `lanes` phasors with step
 // constants a[l], b[l] (lanes a multiple of the variant's block), the sums
-// sum h[n] c_n and -sum h[n] s_n. Defined by the per-instruction-set sources.
+// re = sum h[n] c_n and im = -sum h[n] s_n over n < count, and the phasor's
+// cosine and sine at the last tap, c_(count-1) and s_(count-1). run[0]
+// computes both sums, run[1] only re (im 0), run[2] only im (re 0). Defined
+// by the per-instruction-set sources.
 using ResponseLaneFunction = void (*)(const double* taps, uint32_t count, const double* a, const double* b,
-                                      uint32_t lanes, double* re, double* im);
+                                      uint32_t lanes, double* re, double* im, double* cosine, double* sine);
 struct ResponseLaneKernel {
-  ResponseLaneFunction run;
+  ResponseLaneFunction run[3];
   uint32_t block;  // lanes per call unit
 };
 #if defined(__x86_64__) || defined(__i386__)

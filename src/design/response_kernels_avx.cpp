@@ -5,6 +5,9 @@
 
 namespace tapsmith {
 
-ResponseLaneKernel ResponseLanesAvx() { return {&response_avx::RunLanes, response_avx::kBlock}; }
+ResponseLaneKernel ResponseLanesAvx() {
+  using namespace response_avx;
+  return {{&RunLanes<kBothSums>, &RunLanes<kCosineSum>, &RunLanes<kSineSum>}, kBlock};
+}
 
 }  // namespace tapsmith

@@ -11,6 +11,9 @@
 
 namespace tapsmith {
 
-ResponseLaneKernel ResponseLanesAvx512() { return {&response_avx512::RunLanes, response_avx512::kBlock}; }
+ResponseLaneKernel ResponseLanesAvx512() {
+  using namespace response_avx512;
+  return {{&RunLanes<kBothSums>, &RunLanes<kCosineSum>, &RunLanes<kSineSum>}, kBlock};
+}
 
 }  // namespace tapsmith

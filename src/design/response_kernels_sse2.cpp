@@ -5,6 +5,9 @@
 
 namespace tapsmith {
 
-ResponseLaneKernel ResponseLanesSse2() { return {&response_sse2::RunLanes, response_sse2::kBlock}; }
+ResponseLaneKernel ResponseLanesSse2() {
+  using namespace response_sse2;
+  return {{&RunLanes<kBothSums>, &RunLanes<kCosineSum>, &RunLanes<kSineSum>}, kBlock};
+}
 
 }  // namespace tapsmith

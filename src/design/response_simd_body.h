@@ -58,8 +58,13 @@ struct Vec {
 constexpr uint32_t kRegisters = Vec::kLanes == 8 ? 4 : 3;
 constexpr uint32_t kBlock = kRegisters * Vec::kLanes;
 
+// Which sums a run needs: both, the cosine sum only (symmetric taps) or the
+// sine sum only (antisymmetric taps); the other one is left 0.
+enum Sums : int { kBothSums, kCosineSum, kSineSum };
+
+template <int Needed>
 void RunLanes(const double* taps, uint32_t count, const double* a, const double* b, uint32_t lanes, double* re,
-              double* im) {
+              double* im, double* cosine, double* sine) {
   using T = Vec::T;
   for (uint32_t first = 0; first < lanes; first += kBlock) {
     T c[kRegisters], s[kRegisters], sa[kRegisters], sb[kRegisters], sumRe[kRegisters], sumIm[kRegisters];
@@ -71,20 +76,31 @@ void RunLanes(const double* taps, uint32_t count, const double* a, const double*
       sumRe[r] = Vec::Set1(0.0);
       sumIm[r] = Vec::Set1(0.0);
     }
-    for (uint32_t n = 0; n < count; ++n) {
+    // The phasor steps after every tap but the last, so that it ends at the
+    // angle of the last tap (the folded evaluation rotates by it).
+    for (uint32_t n = 0; n + 1 < count; ++n) {
       const T h = Vec::Set1(taps[n]);
 #pragma GCC unroll 4
       for (uint32_t r = 0; r < kRegisters; ++r) {
-        sumRe[r] = Vec::Add(sumRe[r], Vec::Mul(h, c[r]));
-        sumIm[r] = Vec::Sub(sumIm[r], Vec::Mul(h, s[r]));
+        if constexpr (Needed != kSineSum) sumRe[r] = Vec::Add(sumRe[r], Vec::Mul(h, c[r]));
+        if constexpr (Needed != kCosineSum) sumIm[r] = Vec::Sub(sumIm[r], Vec::Mul(h, s[r]));
         const T nextC = Vec::Add(c[r], Vec::Sub(Vec::Mul(sa[r], c[r]), Vec::Mul(sb[r], s[r])));
         s[r] = Vec::Add(s[r], Vec::Add(Vec::Mul(sb[r], c[r]), Vec::Mul(sa[r], s[r])));
         c[r] = nextC;
       }
     }
+    if (count) {
+      const T h = Vec::Set1(taps[count - 1]);
+      for (uint32_t r = 0; r < kRegisters; ++r) {
+        if constexpr (Needed != kSineSum) sumRe[r] = Vec::Add(sumRe[r], Vec::Mul(h, c[r]));
+        if constexpr (Needed != kCosineSum) sumIm[r] = Vec::Sub(sumIm[r], Vec::Mul(h, s[r]));
+      }
+    }
     for (uint32_t r = 0; r < kRegisters; ++r) {
       Vec::Store(re + first + r * Vec::kLanes, sumRe[r]);
       Vec::Store(im + first + r * Vec::kLanes, sumIm[r]);
+      Vec::Store(cosine + first + r * Vec::kLanes, c[r]);
+      Vec::Store(sine + first + r * Vec::kLanes, s[r]);
     }
   }
 }

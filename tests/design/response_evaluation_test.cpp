@@ -30,11 +30,34 @@ void ExactSum(const std::vector<double>& taps, long double frequency, long doubl
   *im = sumIm;
 }
 
+// Taps of every kind the evaluation distinguishes: arbitrary, symmetric and
+// antisymmetric about a centre tap (folded), and symmetric followed by a zero
+// (an even design whose last tap is 0).
+std::vector<std::vector<double>> TapSets() {
+  std::vector<std::vector<double>> sets;
+  for (uint32_t count : {0u, 1u, 2u, 31u, 1001u}) sets.push_back(RandomTaps(count, count));
+  for (uint32_t half : {1u, 15u, 500u}) {
+    const std::vector<double> side = RandomTaps(half + 1, half);
+    std::vector<double> symmetric(2 * half + 1), antisymmetric(2 * half + 1);
+    for (uint32_t k = 0; k <= half; ++k) {
+      symmetric[half + k] = symmetric[half - k] = side[k];
+      antisymmetric[half + k] = side[k];
+      antisymmetric[half - k] = -side[k];
+    }
+    antisymmetric[half] = 0.0;
+    sets.push_back(symmetric);
+    sets.push_back(antisymmetric);
+    symmetric.push_back(0.0);
+    sets.push_back(symmetric);
+  }
+  return sets;
+}
+
 class ResponseVariantTest : public testing::TestWithParam<ResponseVariant> {};
 
-TEST_P(ResponseVariantTest, MatchesPlainOnEveryPointCountIncludingTails) {
-  for (uint32_t count : {0u, 1u, 31u, 1001u}) {
-    const std::vector<double> taps = RandomTaps(count, count);
+TEST_P(ResponseVariantTest, MatchesPlainForEveryKindOfTapsAndPointCount) {
+  for (const std::vector<double>& taps : TapSets()) {
+    const uint32_t count = uint32_t(taps.size());
     for (uint32_t points : {1u, 7u, 37u, 100u}) {
       std::vector<double> plainRe(points), plainIm(points), re(points), im(points);
       ASSERT_TRUE(EvaluateResponseSumsWith(ResponseVariant::kPlain, taps.data(), count, 8000.0, 12.5, 39.0625,
