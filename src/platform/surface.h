@@ -57,7 +57,9 @@ PlatformRect IntersectRects(const PlatformRect& a, const PlatformRect& b);
 // style draws solid. Dash lengths in pixels along the line's longer axis:
 // dash 18 on 6 off, dot 3 on 3 off, dash-dot 9-6-3-6, dash-dot-dot 9-3-3-3-3-3.
 // The pattern runs on across the segments of a polyline or shape outline and
-// restarts at each new line, polyline or shape.
+// restarts at each new line, polyline or shape. The numeric values (0 solid
+// .. 5 null) are the conventional pen style numbers, so a style table may
+// store them as integers.
 enum class PenStyle : uint8_t { kSolid, kDash, kDot, kDashDot, kDashDotDot, kNull };
 
 // Width in pixels; 0 and 1 both mean a one-pixel line. Wider pens have round
@@ -115,6 +117,9 @@ class Surface : public ZoneObject {
  public:
   // Largest width or height; larger requests fail.
   static constexpr int32_t kMaxSide = 32767;
+  // Tallest curved shape whose outline follows a dash pattern (the pattern
+  // needs a walk round the whole outline, visible or not).
+  static constexpr int64_t kMaxDashedShapeRows = 1 << 20;
 
   // Everything a painter may change, saved and restored as one value so that
   // a child window can paint with its own origin and clip into a parent's
@@ -213,9 +218,10 @@ class Surface : public ZoneObject {
   // (right/bottom exclusive). With a null pen the brush fills one pixel less
   // at the right and bottom, as the outline would have covered them.
   void DrawRectangle(const PlatformRect& rect);
-  // Ellipse inscribed in the rectangle; same rules as DrawRectangle. Here and
-  // in DrawRoundRect a dashed pen draws its outline solid (outlines of curved
-  // shapes carry no dash pattern).
+  // Ellipse inscribed in the rectangle; same rules as DrawRectangle. A dashed
+  // pen's pattern runs clockwise round the outline from the top-left end of
+  // the top row (here and in DrawRoundRect); on shapes taller than
+  // kMaxDashedShapeRows the outline is drawn solid.
   void DrawEllipse(const PlatformRect& rect);
   // Rectangle whose corners are quarter ellipses of cornerWidth x cornerHeight
   // (limited to the rectangle's size; 0 gives square corners).

@@ -60,6 +60,12 @@ void LinePainter::Segment(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
   else Wide(x0, y0, x1, y1);
 }
 
+void LinePainter::Dot(int64_t x, int64_t y) {
+  bool on = period_ == 0 || dashOn_[phase_ % period_];
+  ++phase_;
+  if (draws_ && (on || paintGaps_)) raster_.Plot(x, y, on ? ink_ : paper_);
+}
+
 void LinePainter::Thin(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
   int64_t dx = x1 - x0, dy = y1 - y0;
   int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;

@@ -63,6 +63,10 @@ class LinePainter {
   // (round ends), with an even width centred between pixel rows/columns.
   void Segment(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
   bool Draws() const { return draws_; }
+  bool Dashed() const { return period_ != 0; }
+  // One pixel of a one-pixel pen's pattern at the current position of the
+  // pattern, which then moves on by one.
+  void Dot(int64_t x, int64_t y);
 
  private:
   void Thin(int64_t x0, int64_t y0, int64_t x1, int64_t y1);

@@ -2,6 +2,7 @@
 // polygons. Interiors use the brush, outlines the pen.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/surface.h"
 #include "platform/surface_raster.h"
@@ -56,6 +57,72 @@ void SpanMinus(int64_t a0, int64_t a1, bool haveB, int64_t b0, int64_t b1, Paint
   if (b1 < a1) paint(b1 + 1, a1 + 1);
 }
 
+// The one-pixel outline of a row: the shape's boundary pixels (those with a
+// 4-neighbour outside) form a left run and a right run (one of them empty when
+// the row has no interior), the rest is interior.
+struct OutlineRow {
+  int64_t left0 = 0, left1 = -1;
+  int64_t right0 = 0, right1 = -1;
+  int64_t interior0 = 0, interior1 = -1;
+};
+
+bool OutlineOf(const RoundedBox& box, int64_t y, OutlineRow& out) {
+  int64_t x0, x1, a0 = 0, a1 = -1, b0 = 0, b1 = -1;
+  if (!RowSpan(box, y, x0, x1)) return false;
+  bool hasInterior = RowSpan(box, y - 1, a0, a1) && RowSpan(box, y + 1, b0, b1);
+  int64_t i0 = std::max({x0 + 1, a0, b0}), i1 = std::min({x1 - 1, a1, b1});
+  out = OutlineRow{};
+  if (!hasInterior || i0 > i1) {
+    out.right0 = x0;
+    out.right1 = x1;
+    return true;
+  }
+  out.left0 = x0;
+  out.left1 = i0 - 1;
+  out.right0 = i1 + 1;
+  out.right1 = x1;
+  out.interior0 = i0;
+  out.interior1 = i1;
+  return true;
+}
+
+// Visits a run of pixels from the end nearer to the previous pixel.
+template <typename Visit>
+void WalkRun(int64_t y, int64_t x0, int64_t x1, int64_t& previousX, Visit visit) {
+  if (x0 > x1) return;
+  bool forward = std::llabs(x0 - previousX) <= std::llabs(x1 - previousX);
+  for (int64_t i = 0; i <= x1 - x0; ++i) visit(forward ? x0 + i : x1 - i, y);
+  previousX = forward ? x1 : x0;
+}
+
+// Walks the whole outline clockwise from the left end of the top row (top
+// row, right side down, bottom row, left side up) so that a dash pattern runs
+// on round the shape; pixels outside the clip still move the pattern.
+void TraceDashedOutline(const RoundedBox& box, int64_t top, int64_t bottom, LinePainter& dashes) {
+  auto dot = [&](int64_t x, int64_t y) { dashes.Dot(x, y); };
+  int64_t first = top - 1, last = bottom;
+  OutlineRow row;
+  while (first <= last && !OutlineOf(box, first, row)) ++first;
+  while (last >= first && !OutlineOf(box, last, row)) --last;
+  if (first > last) return;
+  int64_t previousX = INT64_MIN / 2;
+  OutlineOf(box, first, row);
+  WalkRun(first, row.right0, row.right1, previousX, dot);
+  for (int64_t y = first + 1; y < last; ++y) {
+    OutlineOf(box, y, row);
+    WalkRun(y, row.right0, row.right1, previousX, dot);
+  }
+  if (last > first) {
+    OutlineOf(box, last, row);
+    previousX = INT64_MAX / 2;
+    WalkRun(last, row.right0, row.right1, previousX, dot);
+  }
+  for (int64_t y = last - 1; y > first; --y) {
+    OutlineOf(box, y, row);
+    WalkRun(y, row.left0, row.left1, previousX, dot);
+  }
+}
+
 PlatformRect Normalised(const PlatformRect& rect) {
   return PlatformRect{std::min(rect.left, rect.right), std::min(rect.top, rect.bottom),
                       std::max(rect.left, rect.right), std::max(rect.top, rect.bottom)};
@@ -87,15 +154,17 @@ void PaintRoundedShape(Surface& surface, SurfaceRaster& raster, const PlatformRe
 
   if (pen.width <= 1) {
     RoundedBox box = MakeBox(left, top, right, bottom, radiusX, radiusY);
+    LinePainter dashes(raster, pen);
+    bool dashed = dashes.Dashed() && bottom - top <= Surface::kMaxDashedShapeRows;
     for (int64_t y = firstRow; y <= lastRow; ++y) {
-      int64_t x0, x1, a0 = 0, a1 = -1, b0 = 0, b1 = -1;
-      if (!RowSpan(box, y, x0, x1)) continue;
-      // Interior: inside on this row and on both neighbouring rows, not at the ends.
-      bool interior = RowSpan(box, y - 1, a0, a1) && RowSpan(box, y + 1, b0, b1);
-      int64_t i0 = std::max({x0 + 1, a0, b0}), i1 = std::min({x1 - 1, a1, b1});
-      if (interior && i0 <= i1) raster.BrushSpan(y, i0, i1 + 1);
-      SpanMinus(x0, x1, interior, i0, i1, [&](int64_t s0, int64_t s1) { raster.SolidSpan(y, s0, s1, ink); });
+      OutlineRow row;
+      if (!OutlineOf(box, y, row)) continue;
+      if (row.interior0 <= row.interior1) raster.BrushSpan(y, row.interior0, row.interior1 + 1);
+      if (dashed) continue;
+      raster.SolidSpan(y, row.left0, row.left1 + 1, ink);
+      raster.SolidSpan(y, row.right0, row.right1 + 1, ink);
     }
+    if (dashed) TraceDashedOutline(box, static_cast<int64_t>(top), static_cast<int64_t>(bottom), dashes);
     return;
   }
 

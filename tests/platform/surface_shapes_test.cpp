@@ -122,6 +122,36 @@ TEST(SurfaceShapes, EllipseFitsItsBoxAndMatchesTheEllipseEquation) {
   }
 }
 
+TEST(SurfaceShapes, DashedCurvedOutlinesFollowTheSolidOutline) {
+  for (PenStyle style : {PenStyle::kDot, PenStyle::kDash, PenStyle::kDashDotDot}) {
+    Surface solid = Canvas(24, 14, {PenStyle::kSolid, 1, kInk}, Brush::Solid(kFill));
+    Surface dashed = Canvas(24, 14, {style, 1, kInk}, Brush::Solid(kFill));
+    dashed.SetBackgroundColour(kRed);  // opaque mode: gaps in red
+    solid.DrawRoundRect({0, 0, 20, 12}, 14, 10);
+    dashed.DrawRoundRect({0, 0, 20, 12}, 14, 10);
+    int ink = 0, gaps = 0;
+    for (int y = 0; y < 14; ++y)
+      for (int x = 0; x < 24; ++x) {
+        ColourRef want = PixelColour(solid, x, y), got = PixelColour(dashed, x, y);
+        if (want == kInk) {
+          EXPECT_TRUE(got == kInk || got == kRed) << x << "," << y;
+          ink += got == kInk;
+          gaps += got == kRed;
+        } else {
+          EXPECT_EQ(got, want) << x << "," << y;
+        }
+      }
+    EXPECT_GT(ink, 0);
+    EXPECT_GT(gaps, 0);
+  }
+  // The pattern starts at the left end of the top row: an ellipse 20 wide and
+  // 12 high has its top row at x 6..13; dots are 3 on, 3 off.
+  Surface dotted = Canvas(20, 12, {PenStyle::kDot, 1, kInk}, Brush{});
+  dotted.SetBackgroundMode(BackgroundMode::kTransparent);
+  dotted.DrawEllipse({0, 0, 20, 12});
+  EXPECT_EQ(Show(dotted).substr(0, 21), "......###...##......\n");
+}
+
 TEST(SurfaceShapes, RoundRectSpansRectangleAndEllipse) {
   const PlatformRect box{2, 1, 17, 12};
   Pen pen{PenStyle::kSolid, 1, kInk};
