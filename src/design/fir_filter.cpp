@@ -88,7 +88,7 @@ FirFilter::Update FirFilter::SetWindow(uint32_t code) {
 }
 
 FirFilter::Update FirFilter::SetUpperCutoff(float hertz) {
-  if (std::isnan(hertz)) return {};
+  if (!std::isfinite(hertz)) return {};
   hertz = std::min(std::max(hertz, kMinimumUpperCutoff), samplingRate_ / 2.0f);
   if (hertz == upperCutoff_) return {};
   upperCutoff_ = hertz;
@@ -97,7 +97,7 @@ FirFilter::Update FirFilter::SetUpperCutoff(float hertz) {
 }
 
 FirFilter::Update FirFilter::SetLowerCutoff(float hertz) {
-  if (std::isnan(hertz)) return {};
+  if (!std::isfinite(hertz)) return {};
   hertz = std::max(hertz, kMinimumLowerCutoff);
   const float nyquist = samplingRate_ / 2.0f;
   if (hertz >= nyquist) hertz = OneHertzBelow(nyquist);
@@ -108,7 +108,7 @@ FirFilter::Update FirFilter::SetLowerCutoff(float hertz) {
 }
 
 FirFilter::Update FirFilter::SetSamplingRate(float hertz) {
-  if (std::isnan(hertz)) return {};
+  if (!std::isfinite(hertz)) return {};
   hertz = std::max(hertz, kMinimumSamplingRate);
   if (hertz == samplingRate_) return {};
   samplingRate_ = hertz;
@@ -120,7 +120,7 @@ FirFilter::Update FirFilter::SetSamplingRate(float hertz) {
 }
 
 FirFilter::Update FirFilter::SetRamp(float decibelsPerOctave) {
-  if (std::isnan(decibelsPerOctave) || decibelsPerOctave == ramp_) return {};
+  if (!std::isfinite(decibelsPerOctave) || decibelsPerOctave == ramp_) return {};
   ramp_ = decibelsPerOctave;
   // Only the low-pass and band-pass designs have a ramp.
   if (shape_ != kShapeLowPass && shape_ != kShapeBandPass) return {true, false};
@@ -128,7 +128,7 @@ FirFilter::Update FirFilter::SetRamp(float decibelsPerOctave) {
 }
 
 FirFilter::Update FirFilter::SetGain(float amplitude) {
-  if (std::isnan(amplitude) || amplitude == gain_) return {};
+  if (!std::isfinite(amplitude) || amplitude == gain_) return {};
   gain_ = amplitude;
   return Redesign();
 }

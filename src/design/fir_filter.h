@@ -52,7 +52,7 @@ class FirFilter : public ZoneObject {
   Update SetGain(float amplitude);
   Update SetDecimation(uint32_t factor);     // designs again only for the CIC-like shape
   Update SetDataFormat(uint32_t bits);       // 0 floating point, 1 ... 32 integer; above 32 gives 0
-  // A NaN given to a floating-point setter leaves the design untouched.
+  // A NaN or infinity given to a floating-point setter leaves the design untouched.
 
   // Takes `count` taps as they are (shape "User-defined / Loaded taps"); at
   // most kMaxDesignTapCount are taken, and no values leave the taps unchanged.

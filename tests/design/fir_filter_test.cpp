@@ -410,6 +410,10 @@ TEST(FirFilter, UnchangedValuesDoNothing) {
   EXPECT_FALSE(filter.SetRamp(0.0f).changed);
   EXPECT_FALSE(filter.SetDataFormat(0).changed);
   EXPECT_FALSE(filter.SetUpperCutoff(std::nanf("")).changed);
+  EXPECT_FALSE(filter.SetSamplingRate(HUGE_VALF).changed);
+  EXPECT_FALSE(filter.SetLowerCutoff(-HUGE_VALF).changed);
+  EXPECT_FALSE(filter.SetRamp(HUGE_VALF).changed);
+  EXPECT_FALSE(filter.SetGain(std::nanf("")).changed);
   EXPECT_FALSE(filter.TakeTapsChanged());
   EXPECT_EQ(filter.UpperCutoff(), 4000.0f);
 }
