@@ -13,10 +13,10 @@ struct FieldLimits {
   double step;       // spin step; the FIR size steps by 2 under OddTaps
   int resolution;    // power of ten of the smallest digit shown: 0 units, -1 tenths, -2 hundredths
   const char* unit;  // "" when the field shows no unit
-  bool siPrefix;     // the unit is shown with an automatic SI prefix
+  bool siPrefix;     // a unit is shown with an automatic SI prefix (only the dB gain has none)
 };
 
-inline constexpr FieldLimits kFirSizeLimits = {2, 10001, 1, 0, "taps", false};
+inline constexpr FieldLimits kFirSizeLimits = {2, 10001, 1, 0, "taps", true};
 inline constexpr FieldLimits kCicOrderLimits = {1, 256, 1, 0, "", false};
 inline constexpr FieldLimits kDecimationLimits = {2, 256, 1, 0, "", false};
 inline constexpr FieldLimits kSamplingRateLimits = {4, 1000000000, 1, 0, "Hz", true};
