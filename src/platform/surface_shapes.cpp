@@ -182,6 +182,11 @@ void PaintRoundedShape(Surface& surface, SurfaceRaster& raster, const PlatformRe
   }
 }
 
+struct PolygonEdge {
+  int64_t xa, ya, xb, yb;  // device coordinates, ya < yb
+  int32_t direction;       // +1 when the polygon runs downward along it
+};
+
 struct Crossing {
   int64_t boundary;  // first pixel right of the crossing
   int32_t direction;
@@ -235,36 +240,47 @@ void Surface::DrawPolygon(const PixelPoint* points, int32_t count, FillRule rule
   if (raster.ClipEmpty()) return;
 
   if (state_.brush.kind != BrushKind::kNull && count >= 3) {
-    int64_t minY = INT64_MAX, maxY = INT64_MIN;
+    // Non-horizontal edges, top end first, sorted by their top row; row y
+    // samples the centre line y + 0.5, which an edge crosses for ya <= y < yb.
+    ZoneVector<PolygonEdge> edges;
     for (int32_t i = 0; i < count; ++i) {
-      minY = std::min(minY, raster.DeviceY(points[i].y));
-      maxY = std::max(maxY, raster.DeviceY(points[i].y));
+      const PixelPoint& a = points[i];
+      const PixelPoint& b = points[(i + 1) % count];
+      PolygonEdge edge{raster.DeviceX(a.x), raster.DeviceY(a.y), raster.DeviceX(b.x), raster.DeviceY(b.y), 1};
+      if (edge.ya == edge.yb) continue;
+      if (edge.ya > edge.yb) {
+        std::swap(edge.xa, edge.xb);
+        std::swap(edge.ya, edge.yb);
+        edge.direction = -1;
+      }
+      edges.push_back(edge);
     }
+    std::sort(edges.begin(), edges.end(), [](const PolygonEdge& p, const PolygonEdge& q) { return p.ya < q.ya; });
+    int64_t bottom = raster.ClipTop();
+    for (const PolygonEdge& edge : edges) bottom = std::max(bottom, edge.yb);
+    bottom = std::min(bottom, raster.ClipBottom());
+    ZoneVector<std::size_t> active;
     ZoneVector<Crossing> crossings;
-    // Row y samples the centre line y + 0.5; an edge from ya to yb (ya < yb)
-    // crosses it for ya <= y < yb.
-    for (int64_t y = std::max(minY, raster.ClipTop()); y < std::min(maxY, raster.ClipBottom()); ++y) {
+    std::size_t next = 0;
+    for (int64_t y = edges.empty() ? bottom : std::max(edges.front().ya, raster.ClipTop()); y < bottom; ++y) {
+      while (next < edges.size() && edges[next].ya <= y) active.push_back(next++);
       crossings.clear();
-      for (int32_t i = 0; i < count; ++i) {
-        const PixelPoint& a = points[i];
-        const PixelPoint& b = points[(i + 1) % count];
-        int64_t xa = raster.DeviceX(a.x), ya = raster.DeviceY(a.y);
-        int64_t xb = raster.DeviceX(b.x), yb = raster.DeviceY(b.y);
-        if (ya == yb) continue;
-        int32_t direction = 1;
-        if (ya > yb) {
-          std::swap(xa, xb);
-          std::swap(ya, yb);
-          direction = -1;
+      for (std::size_t i = 0; i < active.size();) {
+        const PolygonEdge& e = edges[active[i]];
+        if (e.yb <= y) {  // finished
+          active[i] = active.back();
+          active.pop_back();
+          continue;
         }
-        if (y < ya || y >= yb) continue;
+        ++i;
         // Pixel x is right of the crossing when x + 0.5 >= xc, i.e.
         // x >= ceil(xc - 0.5) = ceil(n / d) with n, d as below.
-        __int128 d = 2 * static_cast<__int128>(yb - ya);
-        __int128 n = static_cast<__int128>(2 * xa - 1) * (yb - ya) + static_cast<__int128>(2 * (y - ya) + 1) * (xb - xa);
+        __int128 d = 2 * static_cast<__int128>(e.yb - e.ya);
+        __int128 n = static_cast<__int128>(2 * e.xa - 1) * (e.yb - e.ya) +
+                     static_cast<__int128>(2 * (y - e.ya) + 1) * (e.xb - e.xa);
         __int128 q = n / d;
         if (n % d != 0 && n > 0) ++q;
-        crossings.push_back({static_cast<int64_t>(q), direction});
+        crossings.push_back({static_cast<int64_t>(q), e.direction});
       }
       std::sort(crossings.begin(), crossings.end(),
                 [](const Crossing& p, const Crossing& q) { return p.boundary < q.boundary; });
