@@ -69,7 +69,34 @@ void ExpandHalf(ZoneVector<double>& values, std::uint32_t available) {
   }
 }
 
+template <std::size_t Count>
+std::uint32_t ResolveChoice(const char* const (&labels)[Count], std::string_view text) {
+  for (std::uint32_t i = 0; i < Count; ++i) {
+    if (text == labels[i]) return i;
+  }
+  return 0;
+}
+
+template <std::size_t Count>
+std::string_view LabelOfChoice(const char* const (&labels)[Count], std::uint32_t index) {
+  return labels[index < Count ? index : 0];
+}
+
 }  // namespace
+
+TapsParseSettings TapsParseSettingsFromLabels(const TapsParseLabels& labels) {
+  return {ResolveChoice(kTapsSourceFormatLabels, labels.sourceFormat),
+          ResolveChoice(kTapsSeparatorLabels, labels.separator),
+          ResolveChoice(kTapsDecimalPointLabels, labels.decimalPoint),
+          ResolveChoice(kTapsAvailableLabels, labels.available)};
+}
+
+TapsParseLabels TapsParseLabelsOf(const TapsParseSettings& settings) {
+  return {LabelOfChoice(kTapsSourceFormatLabels, settings.sourceFormat),
+          LabelOfChoice(kTapsSeparatorLabels, settings.separator),
+          LabelOfChoice(kTapsDecimalPointLabels, settings.decimalPoint),
+          LabelOfChoice(kTapsAvailableLabels, settings.available)};
+}
 
 std::string_view StripCppDeclaration(std::string_view text) {
   for (const char delimiter : {'=', '{'}) {

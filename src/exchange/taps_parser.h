@@ -45,6 +45,19 @@ struct TapsParseResult {
   std::uint32_t suggestedDataFormat = 2;
 };
 
+// The four choices as the settings store keeps them: each as the text of its
+// selector entry. A text that names no entry gives entry 0, so an empty store
+// gives "Text", ";", "." and "All".
+struct TapsParseLabels {
+  std::string_view sourceFormat;
+  std::string_view separator;
+  std::string_view decimalPoint;
+  std::string_view available;
+};
+TapsParseSettings TapsParseSettingsFromLabels(const TapsParseLabels& labels);
+// The entries' texts; an index beyond a table gives its entry 0.
+TapsParseLabels TapsParseLabelsOf(const TapsParseSettings& settings);
+
 // "C/C++" source: keeps the part of a declaration between the braces of its
 // initialiser (after the first "=", after the first "{", before the first "}").
 std::string_view StripCppDeclaration(std::string_view text);

@@ -183,6 +183,24 @@ TEST(TapsParser, SuggestionUsesTheRoundedIntegersLowBits) {
   EXPECT_EQ(result.suggestedDataFormat, 3u);
 }
 
+TEST(TapsParser, ChoicesAsStoredTexts) {
+  const TapsParseSettings empty = TapsParseSettingsFromLabels({});
+  EXPECT_EQ(empty.sourceFormat, kTapsSourceText);
+  EXPECT_EQ(empty.separator, kTapsSeparatorSemicolon);
+  EXPECT_EQ(empty.decimalPoint, kTapsDecimalDot);
+  EXPECT_EQ(empty.available, kTapsAvailableAll);
+  const TapsParseSettings stored = TapsParseSettingsFromLabels({"C/C++", "CR or LF", ",", "Half+1"});
+  EXPECT_EQ(stored.sourceFormat, kTapsSourceCpp);
+  EXPECT_EQ(stored.separator, kTapsSeparatorLine);
+  EXPECT_EQ(stored.decimalPoint, kTapsDecimalComma);
+  EXPECT_EQ(stored.available, kTapsAvailableHalfPlusOne);
+  const TapsParseLabels labels = TapsParseLabelsOf({kTapsSourceText, kTapsSeparatorTab, 7, kTapsAvailableHalf});
+  EXPECT_EQ(labels.separator, "TAB");
+  EXPECT_EQ(labels.decimalPoint, ".");
+  EXPECT_EQ(labels.available, "Half");
+  EXPECT_EQ(TapsParseSettingsFromLabels({"c/c++", "tab", "", "half"}).separator, kTapsSeparatorSemicolon);
+}
+
 TEST(TapsParser, ScalesByPowersOfTwo) {
   ZoneVector<double> source{16384, 32767, -1};
   ZoneVector<double> internal;
