@@ -155,27 +155,30 @@ double Power(double base, uint32_t exponent) {
   return result;
 }
 
-// One boxcar pass of R ones over taps 0 ... last: h[i] = h[i] + h[i-1] + ...
-// + h[i-m], m = min(i, R-1), summed in that order. `old` is a copy of the
-// previous taps, which h still holds on entry; adding one shifted copy at a
-// time keeps each tap's order of additions and lets the loop run in vectors.
-void BoxcarPass(double* __restrict h, const double* __restrict old, size_t last, uint32_t decimation,
-                double scale) {
+// One boxcar pass of R ones over taps 0 ... last: target[i] = source[i] +
+// source[i-1] + ... + source[i-m], m = min(i, R-1), summed in that order.
+// The first shifted copy is added while copying, the others one at a time,
+// which keeps each tap's order of additions and lets the loops run in vectors.
+void BoxcarPass(const double* __restrict source, double* __restrict target, size_t last,
+                uint32_t decimation, double scale) {
+  target[0] = source[0];
+  for (size_t i = 1; i <= last; ++i) target[i] = source[i] + source[i - 1];
   const size_t shifts = std::min<size_t>(decimation - 1, last);
-  for (size_t j = 1; j <= shifts; ++j) {
-    double* __restrict target = h + j;
+  for (size_t j = 2; j <= shifts; ++j) {
+    double* __restrict shifted = target + j;
     const size_t count = last + 1 - j;
-    for (size_t n = 0; n < count; ++n) target[n] += old[n];
+    for (size_t n = 0; n < count; ++n) shifted[n] += source[n];
   }
   if (scale != 1.0)
-    for (size_t i = 0; i <= last; ++i) h[i] *= scale;
+    for (size_t i = 0; i <= last; ++i) target[i] *= scale;
 }
 
 // Order-fold convolution of R ones, starting at h[0], DC gain g. The start
 // value g/R^order keeps every partial sum exact for moderate orders; when
 // R^order leaves the normal double range (R = 2 over 10001 taps gives 2^10000)
 // each pass is divided by R instead, so long filters keep their true taps
-// rather than collapsing to zero.
+// rather than collapsing to zero. The passes alternate between h and the
+// scratch buffer, both zero beyond the taps written so far.
 void DesignCic(double* h, uint32_t count, uint32_t decimation, double gain,
                ZoneVector<double>& scratch) {
   std::fill(h, h + count, 0.0);
@@ -187,11 +190,14 @@ void DesignCic(double* h, uint32_t count, uint32_t decimation, double gain,
   double passScale = 1.0;
   if (perPass) passScale = 1.0 / decimation;
   else h[0] = gain / power;
-  scratch.resize(count);
+  scratch.assign(count, 0.0);
+  double* source = h;
+  double* target = scratch.data();
   for (uint64_t last = decimation - 1; last < count; last += decimation - 1) {
-    std::copy(h, h + last + 1, scratch.data());
-    BoxcarPass(h, scratch.data(), static_cast<size_t>(last), decimation, passScale);
+    BoxcarPass(source, target, static_cast<size_t>(last), decimation, passScale);
+    std::swap(source, target);
   }
+  if (source != h) std::copy(source, source + count, h);
 }
 
 // Frequency-sampling design of a pass band whose amplitude slopes by `ramp`
