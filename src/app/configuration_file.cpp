@@ -13,7 +13,7 @@ ConfigurationFileResult ExportFilterConfiguration(std::string_view path,
   }
   IniSettingsStore store(path, kConfigurationSection);
   return SaveTable(store, FilterKeyTable, specification) ? ConfigurationFileResult::Done
-                                                          : ConfigurationFileResult::CannotWrite;
+                                                         : ConfigurationFileResult::CannotWrite;
 }
 
 ConfigurationFileResult ImportFilterConfiguration(std::string_view path, FilterSpecification& specification) {

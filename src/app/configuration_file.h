@@ -21,7 +21,8 @@ enum class ConfigurationFileResult {
 
 // Writes the ten keys into the file's section "Main", keeping every other
 // section and key of an existing file.
-ConfigurationFileResult ExportFilterConfiguration(std::string_view path, const FilterSpecification& specification);
+ConfigurationFileResult ExportFilterConfiguration(std::string_view path,
+                                                  const FilterSpecification& specification);
 
 // Fills `specification` as the file gives it: the defaults first, then every
 // key read over them. A missing text reads as empty and a missing integer as

@@ -34,8 +34,7 @@ class SettingsStore : public ZoneObject {
  protected:
   // The per-type encodings, called inside a begin.
   virtual bool ReadOpenValue(const char* key, uint32_t count, void* field, SettingsValueType type) = 0;
-  virtual bool WriteOpenValue(const char* key, uint32_t count, const void* field,
-                              SettingsValueType type) = 0;
+  virtual bool WriteOpenValue(const char* key, uint32_t count, const void* field, SettingsValueType type) = 0;
 };
 
 // Copies the table's fields from `defaults` (when given), then reads every

@@ -209,7 +209,8 @@ bool RegistrySettingsStore::WriteOpenValue(const char* key, uint32_t count, cons
       }
       return key_.SetValue(key, kRegistryBinary, raw(1));
     case SettingsValueType::Text:
-      return key_.SetValue(key, kRegistryString, StringBytesFromText(std::string_view(bytes, strnlen(bytes, count))));
+      return key_.SetValue(key, kRegistryString,
+                           StringBytesFromText(std::string_view(bytes, strnlen(bytes, count))));
     case SettingsValueType::TextObject:
       return key_.SetValue(key, kRegistryString,
                            StringBytesFromText(static_cast<const TextString*>(field)->View()));

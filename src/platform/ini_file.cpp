@@ -211,8 +211,8 @@ bool IniFile::FindValue(std::string_view section, std::string_view key, std::str
 bool IniFile::SetValue(std::string_view section, std::string_view key, std::string_view value) {
   if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)) return false;
   if (section.find(']') != std::string_view::npos || Trim(section) != section) return false;
-  if (key.empty() || key.find('=') != std::string_view::npos || Trim(key) != key ||
-      key.front() == '[' || key.front() == ';') {
+  if (key.empty() || key.find('=') != std::string_view::npos || Trim(key) != key || key.front() == '[' ||
+      key.front() == ';') {
     return false;
   }
   for (Edit& edit : edits_) {

@@ -43,8 +43,8 @@ bool NextLine(std::string_view text, std::size_t& position, std::size_t& lineBeg
   if (position >= text.size()) return false;
   lineBegin = position;
   const void* newline = std::memchr(text.data() + position, '\n', text.size() - position);
-  std::size_t end = newline ? static_cast<std::size_t>(static_cast<const char*>(newline) - text.data())
-                            : text.size();
+  std::size_t end =
+      newline ? static_cast<std::size_t>(static_cast<const char*>(newline) - text.data()) : text.size();
   line = text.substr(position, end - position);
   position = newline ? end + 1 : end;
   return true;

@@ -159,16 +159,21 @@ TEST_F(ConfigurationFileTest, MalformedValuesKeepDefaultsAndTextsAreCut) {
   std::string path = Path("odd.flt");
   Write(path,
         "[Main]\n"
-        "Filter shape=" + std::string(63, 'S') + "\n"
-        "Window function=" + std::string(40, 'W') + "\n"
-        "FIR size=32\n"
-        "CIC-like filter decimation=-3\n"
-        "Sampling rate=000000000040BF403E\n"          // checksum off by one
-        "Lower cutoff frequency=0000000000C07240\n"    // checksum missing
-        "Upper cutoff frequency=000000000040AF402F\n"  // 4000, well formed
-        "Ramp=00000000000000000G\n"
-        "Filter amplitude=\n"
-        "Data format=" + std::string(31, 'D') + "\n");
+        "Filter shape=" +
+            std::string(63, 'S') +
+            "\n"
+            "Window function=" +
+            std::string(40, 'W') +
+            "\n"
+            "FIR size=32\n"
+            "CIC-like filter decimation=-3\n"
+            "Sampling rate=000000000040BF403E\n"           // checksum off by one
+            "Lower cutoff frequency=0000000000C07240\n"    // checksum missing
+            "Upper cutoff frequency=000000000040AF402F\n"  // 4000, well formed
+            "Ramp=00000000000000000G\n"
+            "Filter amplitude=\n"
+            "Data format=" +
+            std::string(31, 'D') + "\n");
   FilterSpecification loaded;
   ASSERT_EQ(ImportFilterConfiguration(path, loaded), ConfigurationFileResult::Done);
   EXPECT_EQ(std::string(loaded.filterShape), std::string(62, 'S'));
@@ -190,7 +195,8 @@ TEST_F(ConfigurationFileTest, LoadedTapsAreNeverExported) {
             ConfigurationFileResult::LoadedTapsNotExported);
   EXPECT_FALSE(fs::exists(Path("new")));
   Write(Path("kept.flt"), "[Main]\nFIR size=5\n");
-  EXPECT_EQ(ExportFilterConfiguration(Path("kept.flt"), loaded), ConfigurationFileResult::LoadedTapsNotExported);
+  EXPECT_EQ(ExportFilterConfiguration(Path("kept.flt"), loaded),
+            ConfigurationFileResult::LoadedTapsNotExported);
   EXPECT_EQ(Read(Path("kept.flt")), "[Main]\nFIR size=5\n");
 
   // A hand-edited file naming that shape is still read as it stands.
@@ -234,22 +240,26 @@ TEST_F(ConfigurationFileTest, ExportFailuresAreReportedAndChangeNothing) {
   const std::string original = "[Main]\nFIR size=5\n";
   Write(path, original);
   SetFileWriteFunction(FailingWrite);
-  EXPECT_EQ(ExportFilterConfiguration(path, DefaultFilterSpecification), ConfigurationFileResult::CannotWrite);
+  EXPECT_EQ(ExportFilterConfiguration(path, DefaultFilterSpecification),
+            ConfigurationFileResult::CannotWrite);
   SetFileWriteFunction(nullptr);
   EXPECT_EQ(Read(path), original);
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
 
   chmod(path.c_str(), 0444);
-  EXPECT_EQ(ExportFilterConfiguration(path, DefaultFilterSpecification), ConfigurationFileResult::CannotWrite);
+  EXPECT_EQ(ExportFilterConfiguration(path, DefaultFilterSpecification),
+            ConfigurationFileResult::CannotWrite);
   EXPECT_EQ(Read(path), original);
   EXPECT_EQ(ExportFilterConfiguration(path + "/below.flt", DefaultFilterSpecification),
             ConfigurationFileResult::CannotWrite);
   EXPECT_EQ(ExportFilterConfiguration("/proc/tapsmith/x.flt", DefaultFilterSpecification),
             ConfigurationFileResult::CannotWrite);
-  EXPECT_EQ(ExportFilterConfiguration(folder_, DefaultFilterSpecification), ConfigurationFileResult::CannotWrite);
+  EXPECT_EQ(ExportFilterConfiguration(folder_, DefaultFilterSpecification),
+            ConfigurationFileResult::CannotWrite);
 
   // Missing folders are created.
-  EXPECT_EQ(ExportFilterConfiguration(Path("a/b/c.flt"), DefaultFilterSpecification), ConfigurationFileResult::Done);
+  EXPECT_EQ(ExportFilterConfiguration(Path("a/b/c.flt"), DefaultFilterSpecification),
+            ConfigurationFileResult::Done);
   EXPECT_TRUE(fs::is_regular_file(Path("a/b/c.flt")));
 }
 

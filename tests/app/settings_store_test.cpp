@@ -15,6 +15,7 @@
 
 #include "app/settings_store_ini.h"
 #include "app/settings_store_registry.h"
+#include "runtime/locale_record.h"
 
 namespace tapsmith {
 namespace {
@@ -30,6 +31,7 @@ class SettingsStoreTest : public ::testing::Test {
     char pattern[] = "/tmp/tapsmith-settings-XXXXXX";
     folder_ = mkdtemp(pattern);
     registryFile_ = folder_ + "/Veltrano/Tapsmith.reg";
+    InstallLocaleRecord(DefaultLocaleRecord());  // "." decimals whatever the user's locale
   }
   void TearDown() override {
     SetFileWriteFunction(nullptr);
@@ -44,7 +46,8 @@ class SettingsStoreTest : public ::testing::Test {
   void WriteRegistry(const std::string& values) {
     fs::create_directories(folder_ + "/Veltrano");
     std::ofstream(registryFile_, std::ios::binary)
-        << "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Veltrano\\Tapsmith]\n" << values;
+        << "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Veltrano\\Tapsmith]\n"
+        << values;
   }
   std::string folder_;
   std::string registryFile_;
@@ -137,26 +140,36 @@ TEST_F(SettingsStoreTest, RegistryKeepsFilterFloatsToSixDecimals) {
   saved.upperCutoff = 1e-7;
   saved.ramp = -2.5;
   saved.filterAmplitude = 9999.0000004999;
-  RegistrySettingsStore store(kCompany, kProduct, folder_);
-  ASSERT_TRUE(SaveTable(store, FilterKeyTable, saved));
-  std::string text = Read(registryFile_);
-  EXPECT_NE(text.find("\"Sampling rate\"=\"44100.123457\"\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("\"Ramp\"=\"-2.500000\"\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("\"FIR size\"=dword:000000ff\n"), std::string::npos) << text;
+  // The floats are written with the locale's decimal separator and read
+  // back under either.
+  for (const char* separator : {".", ","}) {
+    LocaleRecord locale = DefaultLocaleRecord();
+    locale.decimalSeparator = TextString(separator);
+    InstallLocaleRecord(locale);
+    RegistrySettingsStore store(kCompany, kProduct, folder_);
+    ASSERT_TRUE(SaveTable(store, FilterKeyTable, saved));
+    InstallLocaleRecord(DefaultLocaleRecord());
+    std::string text = Read(registryFile_);
+    EXPECT_NE(text.find("\"Sampling rate\"=\"44100" + std::string(separator) + "123457\"\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\"Ramp\"=\"-2" + std::string(separator) + "500000\"\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"FIR size\"=dword:000000ff\n"), std::string::npos) << text;
 
-  FilterSpecification loaded;
-  std::memset(&loaded, 0, sizeof loaded);
-  ASSERT_TRUE(LoadTable(store, FilterKeyTable, loaded, &DefaultFilterSpecification));
-  EXPECT_STREQ(loaded.filterShape, "Low-pass Square Root Raised Cosine");
-  EXPECT_STREQ(loaded.windowFunction, DefaultFilterSpecification.windowFunction);
-  EXPECT_STREQ(loaded.dataFormat, "24-bit integer");
-  EXPECT_EQ(loaded.firSize, 255u);
-  EXPECT_EQ(loaded.cicDecimation, 7u);
-  EXPECT_EQ(loaded.samplingRate, 44100.123457);
-  EXPECT_EQ(loaded.lowerCutoff, 0.1);
-  EXPECT_EQ(loaded.upperCutoff, 0.0);
-  EXPECT_EQ(loaded.ramp, -2.5);
-  EXPECT_EQ(loaded.filterAmplitude, 9999.0);
+    FilterSpecification loaded;
+    std::memset(&loaded, 0, sizeof loaded);
+    ASSERT_TRUE(LoadTable(store, FilterKeyTable, loaded, &DefaultFilterSpecification));
+    EXPECT_STREQ(loaded.filterShape, "Low-pass Square Root Raised Cosine");
+    EXPECT_STREQ(loaded.windowFunction, DefaultFilterSpecification.windowFunction);
+    EXPECT_STREQ(loaded.dataFormat, "24-bit integer");
+    EXPECT_EQ(loaded.firSize, 255u);
+    EXPECT_EQ(loaded.cicDecimation, 7u);
+    EXPECT_EQ(loaded.samplingRate, 44100.123457);
+    EXPECT_EQ(loaded.lowerCutoff, 0.1);
+    EXPECT_EQ(loaded.upperCutoff, 0.0);
+    EXPECT_EQ(loaded.ramp, -2.5);
+    EXPECT_EQ(loaded.filterAmplitude, 9999.0);
+  }
 }
 
 TEST_F(SettingsStoreTest, RegistryReadingAcceptsTheKindsEachTypeAllows) {
@@ -277,7 +290,7 @@ TEST_F(SettingsStoreTest, BeginAndEndAreCounted) {
   ASSERT_TRUE(store.WriteValue("A", 1, &value, SettingsValueType::UInt32));
   ASSERT_TRUE(store.EndWriting());
   EXPECT_FALSE(fs::exists(registryFile_));  // only the last end closes
-  ASSERT_TRUE(store.BeginReading());         // reading inside writing sees the new value
+  ASSERT_TRUE(store.BeginReading());        // reading inside writing sees the new value
   uint32_t read = 0;
   EXPECT_TRUE(store.ReadValue("A", 1, &read, SettingsValueType::UInt32));
   EXPECT_EQ(read, 5u);
@@ -347,8 +360,8 @@ const SettingsKey kAllTypes[] = {
 };
 
 TEST_F(SettingsStoreTest, IniWritesEveryTypeInItsEncoding) {
-  AllTypes record = {{1, 2, 3}, 5, {0, 7}, "hi", -5, 4294967295u, {1, -1},
-                     0x0102030405060708, UINT64_MAX, 1.0f, -2.0};
+  AllTypes record = {{1, 2, 3},          5,          {0, 7}, "hi", -5, 4294967295u, {1, -1},
+                     0x0102030405060708, UINT64_MAX, 1.0f,   -2.0};
   std::string path = folder_ + "/sub/all.ini";
   IniSettingsStore store(path, "Main", "Sub");
   ASSERT_TRUE(SaveTable(store, kAllTypes, &record));
@@ -389,12 +402,12 @@ TEST_F(SettingsStoreTest, IniMissingKeysFollowTheProfileReaders) {
   std::memset(&record, 0x33, sizeof record);
   IniSettingsStore store(path, "Main");
   ASSERT_TRUE(LoadTable(store, kAllTypes, &record, nullptr));
-  EXPECT_EQ(record.flag, 0);                 // not a number
-  EXPECT_EQ(record.signedValue, 0);          // missing integer reads as 0
+  EXPECT_EQ(record.flag, 0);         // not a number
+  EXPECT_EQ(record.signedValue, 0);  // missing integer reads as 0
   EXPECT_EQ(record.unsignedValue, 0u);
-  EXPECT_STREQ(record.text, "");             // missing text reads as empty
-  EXPECT_EQ(record.bytes[0], 0x33);          // malformed struct: untouched
-  EXPECT_EQ(record.pair[0], 0x33333333);     // missing struct: untouched
+  EXPECT_STREQ(record.text, "");          // missing text reads as empty
+  EXPECT_EQ(record.bytes[0], 0x33);       // malformed struct: untouched
+  EXPECT_EQ(record.pair[0], 0x33333333);  // missing struct: untouched
   EXPECT_EQ(record.big, 0x3333333333333333);
   uint64_t realBits;
   std::memcpy(&realBits, &record.real, 8);

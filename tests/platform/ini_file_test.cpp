@@ -78,8 +78,8 @@ TEST(IniFileReading, FollowsTheProfileRules) {
     std::string expected;
   } cases[] = {
       {"main", "filter shape", "Low-pass"},
-      {"Main", "FIR size", "31"},             // first of duplicate keys
-      {"Main", "Only here", "<missing>"},     // the second [MAIN] is ignored
+      {"Main", "FIR size", "31"},          // first of duplicate keys
+      {"Main", "Only here", "<missing>"},  // the second [MAIN] is ignored
       {"Main", "Empty", ""},
       {"Main", "Latin", "caf\xE9 \xFF\xFE"},  // bytes, not UTF-8
       {"Main", "; comment", "<missing>"},
@@ -142,15 +142,13 @@ TEST(IniFileStruct, DecodingAcceptsOnlyWellFormedValues) {
     const char* value;
     bool accepted;
   } cases[] = {
-      {"000000000040BF403F", true},
-      {"000000000040bf403f", true},    // either case
-      {"000000000040BF403E", false},   // checksum
-      {"000000000040BF403", false},    // odd length
-      {"000000000040BF40", false},     // checksum missing
-      {"000000000040BF403F00", false}, // too long
-      {"0000000000G0BF403F", false},   // not hexadecimal
-      {"00000000 040BF403F", false},
-      {"", false},
+      {"000000000040BF403F", true},    {"000000000040bf403f", true},  // either case
+      {"000000000040BF403E", false},                                  // checksum
+      {"000000000040BF403", false},                                   // odd length
+      {"000000000040BF40", false},                                    // checksum missing
+      {"000000000040BF403F00", false},                                // too long
+      {"0000000000G0BF403F", false},                                  // not hexadecimal
+      {"00000000 040BF403F", false},   {"", false},
   };
   for (const Case& c : cases) {
     double value = -1.0;
@@ -196,8 +194,7 @@ TEST(IniFileWriting, ReplacesInPlaceAppendsToSectionAndFile) {
 }
 
 TEST(IniFileWriting, KeepsCrlfByteOrderMarkAndForeignBytes) {
-  const std::string text =
-      "\xEF\xBB\xBF[Main]\r\nBlob=\x80\x81\xC3\r\nLast=1";  // no final line end
+  const std::string text = "\xEF\xBB\xBF[Main]\r\nBlob=\x80\x81\xC3\r\nLast=1";  // no final line end
   IniFile file;
   file.LoadText(text);
   ASSERT_TRUE(file.SetValue("Main", "Added", "2"));

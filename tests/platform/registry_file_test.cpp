@@ -209,22 +209,29 @@ TEST(RegistryKeyContentTest, FlagsWhatARewriteWouldDrop) {
     const char* readable;  // a value that still reads, or null
   } cases[] = {
       {"REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Veltrano\\Tapsmith]\n\"a\"=dword:1\n", true, false, "a"},
-      {"REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Veltrano\\Tapsmith]\n\"a\"=dword:1\n\"b\"=hex:0g\n", true, true, "a"},
-      {"REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Veltrano\\Tapsmith]\n\"a\"=dword:123456789\n", true, true, nullptr},
+      {"REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Veltrano\\Tapsmith]\n\"a\"=dword:1\n\"b\"=hex:0g\n", true,
+       true, "a"},
+      {"REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Veltrano\\Tapsmith]\n\"a\"=dword:123456789\n", true, true,
+       nullptr},
       {"REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Veltrano\\Tapsmith]\n\"a\"=hex:1,\n", true, true, nullptr},
       {"REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Veltrano\\Tapsmith]\n\"a\"=\"open\n", true, true, nullptr},
       {"REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Veltrano\\Tapsmith]\n\"a\"=\"\\n\"\n", true, true, nullptr},
       {"REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Veltrano\\Tapsmith]\n\"a\"=\"\xFF\"\n", true, true, nullptr},
-      {"REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Veltrano\\Tapsmith]\n\"a\"=hex(zz):00\n", true, true, nullptr},
+      {"REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Veltrano\\Tapsmith]\n\"a\"=hex(zz):00\n", true, true,
+       nullptr},
       {"REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Veltrano\\Tapsmith]\n\"a\"=str:x\n", true, true, nullptr},
-      {"REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Veltrano\\Tapsmith]\n\"a\"=dword:1\n\"a\"=dword:2\n", true, true, "a"},
+      {"REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Veltrano\\Tapsmith]\n\"a\"=dword:1\n\"a\"=dword:2\n", true,
+       true, "a"},
       {"REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Veltrano\\Tapsmith]\n\"a\"=dword:1\n"
-       "[HKEY_CURRENT_USER\\Software\\Veltrano\\Tapsmith]\n\"b\"=dword:2\n", true, true, "b"},
+       "[HKEY_CURRENT_USER\\Software\\Veltrano\\Tapsmith]\n\"b\"=dword:2\n",
+       true, true, "b"},
       // Lines the key does not own are carried through, so they are not lost.
       {"REGEDIT4\ngarbage\n[Other]\n\"x\"=hex:zz\n", false, false, nullptr},
       {"REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Veltrano\\Tapsmith", false, false, nullptr},
       {"Windows Registry Editor Version 5.00\n", false, true, nullptr},
-      {"\x7F" "ELF\x01\x02\x00\xFF", false, true, nullptr},
+      {"\x7F"
+       "ELF\x01\x02\x00\xFF",
+       false, true, nullptr},
       {"", false, false, nullptr},
   };
   for (const Case& c : cases) {
@@ -232,7 +239,9 @@ TEST(RegistryKeyContentTest, FlagsWhatARewriteWouldDrop) {
     content.Parse(c.text, kSection);
     EXPECT_EQ(content.HasKey(), c.hasKey) << c.text;
     EXPECT_EQ(content.WouldLoseText(), c.loses) << c.text;
-    if (c.readable) EXPECT_NE(content.FindValue(c.readable), nullptr) << c.text;
+    if (c.readable) {
+      EXPECT_NE(content.FindValue(c.readable), nullptr) << c.text;
+    }
   }
 }
 
@@ -256,9 +265,11 @@ TEST_F(RegistryFileTest, MissingKeyFailsToOpenAndCreateMakesIt) {
 }
 
 TEST_F(RegistryFileTest, RewriteKeepsTheRestOfTheFileByteForByte) {
-  const std::string before = "REGEDIT4\r\n\r\n; a note\r\n[HKEY_CURRENT_USER\\Software\\Veltrano\\Other]\r\n\"x\"=hex:zz\r\n\r\n";
+  const std::string before =
+      "REGEDIT4\r\n\r\n; a note\r\n[HKEY_CURRENT_USER\\Software\\Veltrano\\Other]\r\n\"x\"=hex:zz\r\n\r\n";
   const std::string after = "[HKEY_CURRENT_USER\\Software\\Veltrano\\Tapsmith\\Sub]\r\n\"y\"=\"\xFF\"\r\n";
-  WriteFile(before + "[HKEY_CURRENT_USER\\Software\\Veltrano\\Tapsmith]\r\n\"Old\"=dword:00000001\r\n\r\n" + after);
+  WriteFile(before + "[HKEY_CURRENT_USER\\Software\\Veltrano\\Tapsmith]\r\n\"Old\"=dword:00000001\r\n\r\n" +
+            after);
   RegistryKey key;
   ASSERT_TRUE(key.Create(folder_, kKey));
   ASSERT_TRUE(key.SetValue("New", kRegistryBinary, "\x01"));
@@ -285,7 +296,8 @@ TEST(RegistryKeyContentTest, AContinuationNeverSwallowsTheNextKey) {
 
 TEST_F(RegistryFileTest, DamagedOrForeignFileIsKeptAsBackup) {
   const std::string damaged =
-      "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Veltrano\\Tapsmith]\n\"Good\"=dword:00000002\n\"Bad\"=hex:1x\n";
+      "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Veltrano\\Tapsmith]\n\"Good\"=dword:00000002\n\"Bad\"=hex:"
+      "1x\n";
   WriteFile(damaged);
   RegistryKey key;
   ASSERT_TRUE(key.Open(folder_, kKey));
@@ -319,7 +331,8 @@ ssize_t FailAfterSomeBytes(int descriptor, const void* data, std::size_t size) {
 }
 
 TEST_F(RegistryFileTest, FailedWritesLeaveTheOldFileWhole) {
-  const std::string original = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Veltrano\\Tapsmith]\n\"A\"=dword:00000001\n\n";
+  const std::string original =
+      "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Veltrano\\Tapsmith]\n\"A\"=dword:00000001\n\n";
   WriteFile(original);
   RegistryKey key;
   ASSERT_TRUE(key.Create(folder_, kKey));
@@ -369,7 +382,8 @@ TEST_F(RegistryFileTest, HugeFileIsReadAndRewritten) {
     std::ofstream out(file_, std::ios::binary);
     out << "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Veltrano\\Filler]\n";
     std::string block;
-    for (int i = 0; block.size() < (1u << 20); ++i) block += "\"v" + std::to_string(i) + "\"=hex:00,01,02,03,04,05\n";
+    for (int i = 0; block.size() < (1u << 20); ++i)
+      block += "\"v" + std::to_string(i) + "\"=hex:00,01,02,03,04,05\n";
     for (std::size_t written = 0; written < kSize; written += block.size()) out << block;
     out << tail;
   }
