@@ -1,6 +1,8 @@
 // Presenting pixels: each window keeps a window-sized image, in shared memory
 // when the server offers MIT-SHM (no copy through the socket), else in our own
-// buffer sent with the request.
+// buffer sent with the request. One shared image with a round trip per present
+// measured faster than two alternating ones (memory bandwidth, not latency,
+// bounds a full-screen present).
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
