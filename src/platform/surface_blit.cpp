@@ -47,6 +47,20 @@ bool SameMemory(const PixelView& source, const Surface& surface) {
   return sourceFirst < last && first < sourceLast;
 }
 
+// MixPixels over a row, byte by byte in 16-bit arithmetic (every step of
+// (v + 128 + ((v + 128) >> 8)) >> 8 fits 16 bits for v <= 255 * 255), which
+// compilers turn into wide vector code; the unused top byte is cleared after.
+void BlendRow(uint32_t* to, const uint32_t* from, int64_t count, uint32_t weight) {
+  auto* target = reinterpret_cast<uint8_t*>(to);
+  const auto* source = reinterpret_cast<const uint8_t*>(from);
+  const uint16_t w = static_cast<uint16_t>(weight), inverse = static_cast<uint16_t>(255 - weight);
+  for (int64_t i = 0; i < 4 * count; ++i) {
+    uint16_t v = static_cast<uint16_t>(source[i] * w + target[i] * inverse + 128);
+    target[i] = static_cast<uint8_t>((v + (v >> 8)) >> 8);
+  }
+  for (int64_t i = 0; i < count; ++i) to[i] &= 0xFFFFFFu;
+}
+
 }  // namespace
 
 void Surface::CopyFrom(const PixelView& source, int32_t dx, int32_t dy, int32_t width, int32_t height, int32_t sx,
@@ -81,12 +95,9 @@ void Surface::BlendFrom(const PixelView& original, int32_t dx, int32_t dy, int32
                        static_cast<int32_t>(t.width)};
     t.sx = t.sy = 0;
   }
-  uint32_t weight = static_cast<uint32_t>(alpha);
-  for (int64_t r = 0; r < t.height; ++r) {
-    const uint32_t* from = source.pixels + (t.sy + r) * source.stride + t.sx;
-    uint32_t* to = raster.Row(t.dy + r) + t.dx;
-    for (int64_t c = 0; c < t.width; ++c) to[c] = MixPixels(from[c], to[c], weight);
-  }
+  for (int64_t r = 0; r < t.height; ++r)
+    BlendRow(raster.Row(t.dy + r) + t.dx, source.pixels + (t.sy + r) * source.stride + t.sx, t.width,
+             static_cast<uint32_t>(alpha));
 }
 
 namespace {
