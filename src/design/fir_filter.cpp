@@ -144,8 +144,11 @@ FirFilter::Update FirFilter::SetDataFormat(uint32_t bits) {
   if (bits > 32) bits = 0;
   if (bits == dataFormat_) return {};
   dataFormat_ = bits;
-  // The taps stay the same, but the views must quantise them again.
-  return Redesign();
+  // The taps stay the same, but the views must quantise them again, loaded
+  // taps included.
+  const Update update = Redesign();
+  MarkTapsChanged();
+  return update;
 }
 
 void FirFilter::LoadTaps(const double* values, uint32_t count) {

@@ -330,6 +330,10 @@ TEST(FirFilter, LoadedTapsAreNeverDesigned) {
   for (uint32_t n = 0; n < 16; ++n) EXPECT_EQ(filter.PaddedTaps()[n], n < 5 ? loaded[n] : 0.0);
   filter.LoadTaps(loaded.data(), 0);  // nothing to load
   EXPECT_EQ(filter.TapCount(), 5u);
+  // A new data format must reach the views even though nothing is designed.
+  EXPECT_FALSE(filter.SetDataFormat(8).redesigned);
+  EXPECT_TRUE(filter.TakeTapsChanged());
+  EXPECT_EQ(TapsOf(filter), loaded);
 }
 
 TEST(FirFilter, PaddedTapsFollowEveryDesign) {
