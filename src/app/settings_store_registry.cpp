@@ -9,7 +9,37 @@ namespace tapsmith {
 
 namespace {
 
+// Texts the program keeps are UTF-8, but a file name on this platform may
+// hold any bytes. A byte that is not part of valid UTF-8 is stored as the
+// lone surrogate U+DC80 + byte (as POSIX file name APIs commonly do), so such
+// a text comes back byte for byte instead of being cut at the first odd byte.
+constexpr char16_t kEscapedByteBase = 0xDC00;
+
+void AppendUnit(ZoneString& data, char16_t unit) {
+  data.push_back(static_cast<char>(unit & 0xFF));
+  data.push_back(static_cast<char>(unit >> 8));
+}
+
+ZoneString StringBytesFromText(std::string_view text) {
+  ZoneString data;
+  data.reserve(2 * text.size() + 2);
+  for (std::size_t position = 0; position < text.size();) {
+    char32_t codePoint;
+    char16_t units[2];
+    if (DecodeUtf8(text, position, codePoint)) {
+      std::size_t count = EncodeUtf16(codePoint, units);
+      for (std::size_t i = 0; i < count; ++i) AppendUnit(data, units[i]);
+    } else {
+      AppendUnit(data, static_cast<char16_t>(kEscapedByteBase | static_cast<unsigned char>(text[position++])));
+    }
+  }
+  AppendUnit(data, 0);
+  return data;
+}
+
 // The UTF-8 text of string bytes (UTF-16LE, up to the first NUL unit).
+// Escaped bytes come back as themselves; other unpaired surrogates, which
+// no UTF-8 text can hold, are dropped.
 TextString TextFromStringBytes(std::string_view data) {
   ZoneVector<char16_t> units;
   units.reserve(data.size() / 2);
@@ -19,22 +49,22 @@ TextString TextFromStringBytes(std::string_view data) {
     if (unit == 0) break;
     units.push_back(unit);
   }
+  std::u16string_view view(units.data(), units.size());
   TextString text;
-  text.AppendWide(std::u16string_view(units.data(), units.size()));
-  return text;
-}
-
-ZoneString StringBytesFromText(std::string_view text) {
-  WideString wide;
-  wide.AppendUtf8(text);
-  ZoneString data;
-  data.reserve(2 * wide.Length() + 2);
-  for (std::size_t i = 0; i <= wide.Length(); ++i) {
-    char16_t unit = i < wide.Length() ? wide.CStr()[i] : 0;
-    data.push_back(static_cast<char>(unit & 0xFF));
-    data.push_back(static_cast<char>(unit >> 8));
+  text.Reserve(3 * view.size());
+  for (std::size_t position = 0; position < view.size();) {
+    char32_t codePoint;
+    char bytes[4];
+    if (DecodeUtf16(view, position, codePoint)) {
+      text.Append(std::string_view(bytes, EncodeUtf8(codePoint, bytes)));
+      continue;
+    }
+    char16_t unit = view[position++];
+    if (unit >= kEscapedByteBase + 0x80 && unit <= kEscapedByteBase + 0xFF) {
+      text.AppendChar(static_cast<char>(unit & 0xFF));
+    }
   }
-  return data;
+  return text;
 }
 
 // Whole elements of `size` bytes from a binary value, at most `count`.

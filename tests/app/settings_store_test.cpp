@@ -80,7 +80,8 @@ TEST_F(SettingsStoreTest, RegistryRoundTripsTheApplicationKeys) {
   saved.placementValid = 1;
   saved.exponentialFormat = 1;
   CopyLabel(saved.tapsLoadSource, "Clipboard");
-  std::string longName = "/home/\xC3\xBC/\"quoted\" \\ taps\t.txt";
+  // Valid UTF-8, a Latin-1 byte and an encoded surrogate: a file name may hold any bytes.
+  std::string longName = "/home/\xC3\xBC/caf\xE9/\xED\xB2\x80/\"quoted\" \\ taps\t.txt";
   longName.resize(1022, 'n');
   CopyLabel(saved.tapsLoadFileName, longName);
   CopyLabel(saved.tapsLoadFormat, "C/C++ array");
