@@ -215,13 +215,16 @@ class Surface : public ZoneObject {
 
   // Shapes: interior with the brush, outline with the pen.
   // Rectangle: the outline is the rectangle's outermost ring of pixels
-  // (right/bottom exclusive). With a null pen the brush fills one pixel less
-  // at the right and bottom, as the outline would have covered them.
+  // (right/bottom exclusive); a wider pen is centred on that ring, with round
+  // corners outside. With a null pen the brush fills one pixel less at the
+  // right and bottom, as the outline would have covered them.
   void DrawRectangle(const PlatformRect& rect);
-  // Ellipse inscribed in the rectangle; same rules as DrawRectangle. A dashed
-  // pen's pattern runs clockwise round the outline from the top-left end of
-  // the top row (here and in DrawRoundRect); on shapes taller than
-  // kMaxDashedShapeRows the outline is drawn solid.
+  // Ellipse inscribed in the rectangle, its outline the shape's boundary
+  // pixels (a wider pen: a band of the pen's width centred on them); brush
+  // and null-pen rules as DrawRectangle. A dashed pen's pattern runs
+  // clockwise round the outline from the top-left end of the top row (here
+  // and in DrawRoundRect); on shapes taller than kMaxDashedShapeRows the
+  // outline is drawn solid.
   void DrawEllipse(const PlatformRect& rect);
   // Rectangle whose corners are quarter ellipses of cornerWidth x cornerHeight
   // (limited to the rectangle's size; 0 gives square corners).
