@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 #include <cmath>
 #include <vector>
 
@@ -118,6 +119,26 @@ TEST(FftTwiddles, ReferenceCountsPerTable) {
   EXPECT_EQ(FftTwiddleReferences(12), before12);
   EXPECT_EQ(AcquireFftTwiddles(2), nullptr);
   EXPECT_EQ(AcquireFftTwiddles(26), nullptr);
+}
+
+// Racing acquisitions build the table at most once per holder set and never
+// lose a reference: the counts return to where they were.
+TEST(FftTwiddles, ConcurrentAcquireAndReleaseKeepCountsConsistent) {
+  const uint32_t before = FftTwiddleReferences(9);
+  std::vector<std::thread> threads;
+  bool allValid[4] = {true, true, true, true};
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([t, &allValid] {
+      for (int i = 0; i < 200; ++i) {
+        const float* table = AcquireFftTwiddles(9);
+        if (!table || table[0] != 1.0f || table[1] != 0.0f) allValid[t] = false;
+        ReleaseFftTwiddles(9);
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (bool valid : allValid) EXPECT_TRUE(valid);
+  EXPECT_EQ(FftTwiddleReferences(9), before);
 }
 
 // The largest sizes: the plain reference is computed once per size and every
