@@ -12,6 +12,10 @@
 
 namespace tapsmith {
 
+// The program's own key: Software\Veltrano\Tapsmith.
+inline constexpr const char* kSettingsCompanyKey = "Software\\Veltrano";
+inline constexpr const char* kSettingsProductName = "Tapsmith";
+
 class RegistrySettingsStore final : public SettingsStore {
  public:
   // `configFolder` overrides the folder of the registry files (empty: the

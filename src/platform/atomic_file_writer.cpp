@@ -128,7 +128,14 @@ bool AtomicFileWriter::Begin(const char* path) {
     temporary_.clear();
     return false;
   }
-  if (exists) ::fchmod(descriptor_, mode);  // keep the old file's permissions
+  if (exists) {
+    // Keep the old file's permissions, and its owner where we may (an
+    // administrator editing a user's file must not take it over).
+    ::fchmod(descriptor_, mode);
+    if (::fchown(descriptor_, info.st_uid, info.st_gid) != 0) {
+      // Not permitted for an ordinary user on another's file; the new file is then ours.
+    }
+  }
   buffer_.reserve(kWriteBlock);
   return true;
 }

@@ -22,8 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kCompany = "Software\\Veltrano";
-constexpr const char* kProduct = "Tapsmith";
+constexpr const char* kCompany = kSettingsCompanyKey;
+constexpr const char* kProduct = kSettingsProductName;
 
 class SettingsStoreTest : public ::testing::Test {
  protected:
