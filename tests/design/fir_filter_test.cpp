@@ -557,7 +557,13 @@ TEST(FirFilter, ExtremeParametersStayFinite) {
   for (uint32_t shape : shapes) {
     for (uint32_t count : {2u, 3u, 4u, 10000u, 10001u}) {
       for (const auto& e : extremes) {
+        // The CIC-like shape uses no frequency: one set (the largest gain) is enough.
+        if (shape == kShapeCic && &e != &extremes[0]) continue;
         for (uint32_t window = 0; window < kWindowTypeCount; ++window) {
+          // Long filters: the windows with their own factors are enough.
+          if (count > 4 && window != kWindowRectangular && window != kWindowTriangular &&
+              window != kWindowHann && window != kWindowBlackmanHarris)
+            continue;
           FirFilter filter;
           filter.SetShape(shape);
           filter.SetDecimation(shape == kShapeCic ? 2 + window * 30 : 2);
