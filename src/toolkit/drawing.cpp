@@ -1,0 +1,351 @@
+// Drawing operations of a window during its paint pass: pens, brushes and
+// fonts shared with ancestors, rectangles, lines, bevels, shapes and text.
+#include <algorithm>
+
+#include "runtime/utf.h"
+#include "toolkit/zell_window.h"
+
+namespace tapsmith {
+
+namespace {
+
+// One table for pen styles (by penStyle) and hatch styles (by brushStyle 2..7).
+constexpr uint8_t kStyleTable[8] = {0, 1, 3, 4, 5, 2, 0, 1};
+
+Pen MakePen(uint32_t style, int32_t width, ColourRef colour) {
+  auto penStyle = static_cast<PenStyle>(style < 8 ? kStyleTable[style] : 0);
+  return Pen{penStyle, width, colour};
+}
+
+bool SameLook(const Pen& a, const Zell_Window& w) {
+  return a.style == MakePen(w.penStyle, w.penWidth, w.penColour).style && a.width == w.penWidth &&
+         a.colour == w.penColour;
+}
+
+// The ancestor search for shared drawing objects stops after the first
+// OwnWindow window.
+template <typename Match>
+Zell_Window* FindAncestor(Zell_Window* w, Match match) {
+  for (Zell_Window* a = w->parent; a; a = a->parent) {
+    if (match(*a)) return a;
+    if (a->flags & Zell_Window::OwnWindow) break;
+  }
+  return nullptr;
+}
+
+size_t LineEnd(std::string_view text, size_t from) {
+  size_t end = text.find('\n', from);
+  return end == std::string_view::npos ? text.size() : end;
+}
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+}  // namespace
+
+uint32_t Scale(uint32_t colour, uint32_t num, uint32_t den) {
+  if (den == 0) return colour;
+  uint32_t out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    uint64_t byte = (colour >> shift) & 0xFFu;
+    out |= static_cast<uint32_t>(std::min<uint64_t>(byte * num / den, 255)) << shift;
+  }
+  return out;
+}
+
+uint32_t Blend(uint32_t a, uint32_t b, int32_t den, int32_t num) {
+  if (den == 0) return a;
+  int64_t factor = static_cast<int64_t>(65535 / den) * num;  // num / den in 16-bit fixed point
+  uint32_t out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    int64_t from = (a >> shift) & 0xFFu;
+    int64_t to = (b >> shift) & 0xFFu;
+    int64_t value = from + (((to - from) * factor) >> 16);
+    out |= static_cast<uint32_t>(std::clamp<int64_t>(value, 0, 255)) << shift;
+  }
+  return out;
+}
+
+void Zell_Window::SelectTools(uint32_t mask) {
+  if ((mask & kStatePenSelected) && !(SetState(kStatePenSelected) & kStatePenSelected)) {
+    Zell_Window* owner = FindAncestor(this, [this](Zell_Window& a) { return a.pen && SameLook(a.pen->value, *this); });
+    Pen value;
+    if (owner) {
+      value = owner->pen->value;
+    } else {
+      pen = new PenObject();
+      pen->value = MakePen(penStyle, penWidth, penColour);
+      value = pen->value;
+    }
+    if (drawSurface) drawSurface->SetPen(value);
+  }
+  if ((mask & kStateBrushSelected) && !(SetState(kStateBrushSelected) & kStateBrushSelected)) {
+    Zell_Window* owner = FindAncestor(this, [this](Zell_Window& a) {
+      return a.brush && a.brushStyle == brushStyle && a.brushColour == brushColour;
+    });
+    Brush value;
+    if (owner) {
+      value = owner->brush->value;
+    } else if (brushStyle <= 7) {
+      brush = new BrushObject();
+      brush->value = brushStyle < 2 ? Brush::Solid(brushColour)
+                                    : Brush::Hatched(static_cast<HatchStyle>(kStyleTable[brushStyle]), brushColour);
+      value = brush->value;
+    }
+    if (drawSurface) {
+      drawSurface->SetBrush(value);
+      drawSurface->SetBackgroundColour(brushColour);
+    }
+  }
+  uint32_t other = mask & ~(kStatePenSelected | kStateBrushSelected | kStateChildrenChanged);
+  if (other) SetState(other);
+}
+
+void Zell_Window::ReleaseTools(uint32_t mask) {
+  if ((mask & kStatePenSelected) && (ClearState(kStatePenSelected) & kStatePenSelected)) {
+    if (drawSurface) drawSurface->SetPen(Pen{});
+    delete pen;
+    pen = nullptr;
+  }
+  if ((mask & kStateBrushSelected) && (ClearState(kStateBrushSelected) & kStateBrushSelected)) {
+    if (drawSurface) drawSurface->SetBrush(Brush{});
+    delete brush;
+    brush = nullptr;
+  }
+  uint32_t other = mask & ~(kStatePenSelected | kStateBrushSelected);
+  if (other) ClearState(other);
+}
+
+void Zell_Window::SetPenLook(ColourRef colour, uint32_t style, int32_t w) {
+  if (colour == penColour && style == penStyle && w == penWidth) return;
+  ReleaseTools(kStatePenSelected);
+  penColour = colour;
+  penStyle = style;
+  penWidth = w;
+}
+
+void Zell_Window::SetBrushLook(ColourRef colour, uint32_t style) {
+  if (colour == brushColour && style == brushStyle) return;
+  ReleaseTools(kStateBrushSelected);
+  brushColour = colour;
+  brushStyle = style;
+}
+
+void Zell_Window::PaintRect(const PlatformRect& rect, ColourRef colour) {
+  PlatformRect clipped = IntersectRects(rect, clipRect);
+  if (clipped.Empty() || !drawSurface) return;
+  if (brushColour != colour) {
+    ReleaseTools(kStateBrushSelected);
+    brushColour = colour;
+  }
+  if (penColour != colour) {
+    ReleaseTools(kStatePenSelected);
+    penColour = colour;
+  }
+  SelectTools(kStateBrushSelected);
+  drawSurface->FillRect(clipped, brushColour);
+}
+
+void Zell_Window::PaintLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  if (!drawSurface) return;
+  SelectTools(kStatePenSelected);
+  drawSurface->DrawLine(x0, y0, x1, y1);
+}
+
+void Zell_Window::PaintBevel(uint32_t style, int32_t w, ColourRef colour, PlatformRect& rect) {
+  if (w <= 0 || style == 0) return;
+  if (style == 3 || style == 4) {
+    PaintBevel(style == 3 ? 1 : 2, w, colour, rect);
+    PaintBevel(style == 3 ? 2 : 1, w, colour, rect);
+    return;
+  }
+  if (style != 1 && style != 2) return;
+  int32_t d = w == 1 ? 2 : w * w;
+  int32_t k = 2 * w - 1;
+  int32_t topLeft = style == 2 ? d + k : d - k;
+  int32_t bottomRight = style == 2 ? d - k : d + k;
+  for (int32_t ring = 0; ring < w; ++ring) {
+    SetPenLook(Scale(colour, static_cast<uint32_t>(std::max(topLeft, 0)), static_cast<uint32_t>(d)), 0, 1);
+    PaintLine(rect.left, rect.top, rect.left, rect.bottom);
+    PaintLine(rect.left, rect.top, rect.right, rect.top);
+    SetPenLook(Scale(colour, static_cast<uint32_t>(std::max(bottomRight, 0)), static_cast<uint32_t>(d)), 0, 1);
+    PaintLine(rect.right - 1, rect.top, rect.right - 1, rect.bottom);
+    PaintLine(rect.left, rect.bottom - 1, rect.right, rect.bottom - 1);
+    if (topLeft > bottomRight) {
+      topLeft -= 2;
+      bottomRight += 2;
+    } else {
+      topLeft += 2;
+      bottomRight -= 2;
+    }
+    ++rect.left;
+    ++rect.top;
+    --rect.right;
+    --rect.bottom;
+  }
+}
+
+void Zell_Window::PaintEllipse(int32_t l, int32_t t, int32_t r, int32_t b) {
+  if (!drawSurface) return;
+  SelectTools(kStatePenSelected | kStateBrushSelected);
+  drawSurface->DrawEllipse({l, t, r, b});
+}
+
+void Zell_Window::PaintRoundRect(int32_t l, int32_t t, int32_t r, int32_t b, int32_t cornerW, int32_t cornerH) {
+  if (!drawSurface) return;
+  SelectTools(kStatePenSelected | kStateBrushSelected);
+  drawSurface->DrawRoundRect({l, t, r, b}, cornerW, cornerH);
+}
+
+void Zell_Window::PaintPolygon(const PixelPoint* points, int32_t count) {
+  if (!drawSurface) return;
+  SelectTools(kStatePenSelected | kStateBrushSelected);
+  drawSurface->DrawPolygon(points, count);
+}
+
+void Zell_Window::PaintTextAt(int32_t px, int32_t py, std::string_view utf8) {
+  if (!drawSurface) return;
+  SelectTools(kStatePenSelected | kStateBrushSelected);
+  FontOf();
+  drawSurface->DrawText(px, py, utf8);
+}
+
+Font* Zell_Window::FontOf() {
+  if (!font) {
+    Zell_Window* owner = FindAncestor(this, [this](Zell_Window& a) {
+      return a.font && a.fontSize == fontSize && a.fontStyle == fontStyle && a.fontFace.View() == fontFace.View();
+    });
+    if (owner) {
+      font = owner->font;
+    } else {
+      font = OpenFont(fontFace.View(), std::max(fontSize, 1), (fontStyle & 1) != 0, (fontStyle & 2) != 0);
+      if (font) SetState(kStateOwnFont);
+    }
+    if (font) fontDescent = font->Metrics().descent;
+  }
+  if (drawSurface && !(drawSurface->GetFont() == font)) {
+    drawSurface->SetFont(font);
+    drawSurface->SetTextAnchor(kTextLeft | kTextTop);
+  }
+  return font.Get();
+}
+
+void Zell_Window::SetFont(std::string_view face, int32_t size, uint32_t style) {
+  if (size == fontSize && style == fontStyle && face == fontFace.View()) return;
+  if (drawSurface) drawSurface->SetFont(FontRef());
+  font = FontRef();
+  ClearState(kStateOwnFont);
+  fontFace = TextString(face);
+  fontSize = size;
+  fontStyle = style;
+}
+
+void Zell_Window::CopyFont(const Zell_Window& from) { SetFont(from.fontFace.View(), from.fontSize, from.fontStyle); }
+
+int32_t Zell_Window::MeasureText(std::string_view utf8, size_t length) {
+  length = std::min(length, utf8.size());
+  // Cut back to a whole character.
+  while (length > 0 && length < utf8.size() && (static_cast<uint8_t>(utf8[length]) & 0xC0) == 0x80) --length;
+  Font* f = FontOf();
+  return f ? f->MeasureText(utf8.substr(0, length)) : 0;
+}
+
+int32_t Zell_Window::MeasureTextBlock(std::string_view utf8) {
+  FontOf();
+  int32_t lines = 1 + static_cast<int32_t>(std::count(utf8.begin(), utf8.end(), '\n'));
+  return lines * fontSize - fontDescent;
+}
+
+void Zell_Window::SelectTextColour(ColourRef colour) {
+  if (!IsEnabledChain()) colour = Blend(backColour, colour, 2, 1);
+  if (static_cast<int64_t>(colour) == textColour) return;
+  textColour = colour;
+  if (drawSurface) drawSurface->SetTextColour(colour);
+}
+
+TextString ShortenPath(std::string_view line, int32_t available, Font& font) {
+  TextString out(line);
+  size_t end = line.size();
+  if (end > 0 && IsSeparator(line[end - 1])) --end;  // a trailing separator does not count
+  size_t p = end;
+  while (p > 0 && !IsSeparator(line[p - 1])) --p;
+  if (p == 0) {
+    p = end;  // no separator: the dots go at the end of the name
+  } else {
+    --p;
+  }
+  size_t colon = line.find(':');
+  size_t keep = colon == std::string_view::npos ? 1 : colon + 1;
+  keep = std::min(keep, p);
+  // head = line[0, cut) + "..." + line[p, end of line)
+  std::string_view tail = line.substr(p);
+  size_t cut = p;
+  auto widthWith = [&](size_t headLength) {
+    TextString candidate(line.substr(0, headLength));
+    candidate.Append("...");
+    candidate.Append(tail);
+    return font.MeasureText(candidate.View());
+  };
+  // Whole elements first, while the line stays at least as wide as the room.
+  while (cut > keep) {
+    size_t start = cut;
+    while (start > keep && !IsSeparator(line[start - 1])) --start;
+    if (start > keep) --start;  // the separator in front of the element goes with it
+    if (start == cut || widthWith(start) < available) break;
+    cut = start;
+  }
+  // Then single characters until it fits.
+  while (cut > keep && widthWith(cut) > available) {
+    --cut;
+    while (cut > keep && (static_cast<uint8_t>(line[cut]) & 0xC0) == 0x80) --cut;
+  }
+  out = TextString(line.substr(0, cut));
+  out.Append("...");
+  out.Append(tail);
+  return out;
+}
+
+void Zell_Window::PaintTextBox(std::string_view utf8, uint32_t textFlags, const PlatformRect& rect, size_t length) {
+  if (length != 0) utf8 = utf8.substr(0, std::min(length, utf8.size()));
+  if (utf8.empty() || !drawSurface) return;
+  PlatformRect clip = IntersectRects(rect, clipRect);
+  if (clip.Empty()) return;
+  Font* f = FontOf();
+  if (!f) return;
+  int32_t top = rect.top;
+  switch (textFlags & 12) {
+    case 4:
+      top = (rect.top + rect.bottom - MeasureTextBlock(utf8)) / 2;
+      break;
+    case 8:
+    case 12:
+      top = rect.bottom - MeasureTextBlock(utf8);
+      break;
+    default:
+      break;
+  }
+  top -= fontDescent;
+  int32_t room = rect.right - rect.left + 1;
+  for (size_t start = 0; start <= utf8.size();) {
+    size_t end = LineEnd(utf8, start);
+    std::string_view line = utf8.substr(start, end - start);
+    TextString shortened;
+    int32_t lineWidth = f->MeasureText(line);
+    if ((textFlags & 16) && line.size() > 3 && lineWidth > room) {
+      shortened = ShortenPath(line, room, *f);
+      line = shortened.View();
+      lineWidth = f->MeasureText(line);
+    }
+    int32_t left = rect.left;
+    if ((textFlags & 3) == 1) {
+      left = (rect.left + rect.right - lineWidth) / 2;
+    } else if ((textFlags & 3) >= 2) {
+      left = rect.right - lineWidth;
+    }
+    drawSurface->DrawTextClipped(left, top, line, clip);
+    top += fontSize;
+    if (end >= utf8.size()) break;
+    start = end + 1;
+  }
+}
+
+}  // namespace tapsmith

@@ -1,0 +1,296 @@
+// Event dispatch: the window procedure, the translation of platform messages
+// into the virtual operations, mouse routing by hit testing, keyboard focus,
+// mouse capture and typed surrogate pairs.
+#include "runtime/utf.h"
+#include "toolkit/window_registry.h"
+#include "toolkit/zell_window.h"
+
+namespace tapsmith {
+
+namespace {
+
+// A high surrogate waiting for its low half, and the window it was typed into.
+struct HeldSurrogate {
+  char16_t unit = 0;
+  const Zell_Window* window = nullptr;
+};
+HeldSurrogate gHeld;
+
+Zell_Window* ObjectOf(NativeWindow window) { return static_cast<Zell_Window*>(GetWindowUserData(window)); }
+
+int MouseKindOf(uint32_t code) {
+  switch (code) {
+    case kMessageMouseMove: return kMouseKindMove;
+    case kMessageMouseWheel: return kMouseKindWheel;
+    case kMessageLeftDown: return kMouseKindLeftDown;
+    case kMessageLeftUp: return kMouseKindLeftUp;
+    case kMessageLeftDoubleClick: return kMouseKindLeftDouble;
+    case kMessageMiddleDown: return kMouseKindMiddleDown;
+    case kMessageMiddleUp: return kMouseKindMiddleUp;
+    case kMessageMiddleDoubleClick: return kMouseKindMiddleDouble;
+    case kMessageRightDown: return kMouseKindRightDown;
+    case kMessageRightUp: return kMouseKindRightUp;
+    case kMessageRightDoubleClick: return kMouseKindRightDouble;
+    default: return -1;
+  }
+}
+
+// Keys go to the focus child first, then to the window itself.
+bool DeliverKey(Zell_Window* w, int kind, uint32_t key) {
+  Zell_Window* child = w->focusChild;
+  if (child && child->OnKey(kind, key)) return true;
+  return child != w && w->OnKey(kind, key) != 0;
+}
+
+}  // namespace
+
+void ForgetHeldCharacter(const Zell_Window* w) {
+  if (gHeld.window == w) gHeld = HeldSurrogate{};
+}
+
+intptr_t ZellWindowProcedure(NativeWindow window, uint32_t code, uintptr_t wParam, intptr_t lParam) {
+  if (code == kMessageMouseWheel) {
+    NativeWindow holder = GetCaptureWindow();
+    // Every window with a toolkit object behind it uses this procedure.
+    if (holder && holder != window) {
+      if (Zell_Window* target = ObjectOf(holder)) return target->HandleMessage(code, wParam, lParam);
+    }
+  }
+  Zell_Window* w = ObjectOf(window);
+  if (!w) return DefaultWindowProcedure(window, code, wParam, lParam);
+  if (code == kMessageClose) {
+    delete w;
+    return 0;
+  }
+  return w->HandleMessage(code, wParam, lParam);
+}
+
+intptr_t Zell_Window::HandleMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+  switch (message) {
+    case kMessageMove:
+      x = SignedLowHalf(static_cast<uintptr_t>(lParam));
+      y = SignedHighHalf(static_cast<uintptr_t>(lParam));
+      OnMoved();
+      return DefaultWindowProcedure(nativeHandle, message, wParam, lParam);
+    case kMessageSize:
+      switch (wParam) {
+        case kSizeRestored:
+          ClearState(kStateMinimised | kStateMaximised);
+          Resize(static_cast<int32_t>(LowHalf(static_cast<uintptr_t>(lParam))),
+                 static_cast<int32_t>(HighHalf(static_cast<uintptr_t>(lParam))));
+          OnResized();
+          return 0;
+        case kSizeMaximised:
+          if (!(SetState(kStateMaximised) & kStateMaximised)) {
+            ClearState(kStateMinimised);
+            restoreWidth = width;
+            restoreHeight = height;
+          }
+          Resize(static_cast<int32_t>(LowHalf(static_cast<uintptr_t>(lParam))),
+                 static_cast<int32_t>(HighHalf(static_cast<uintptr_t>(lParam))));
+          OnResized();
+          return 0;
+        case kSizeMinimised:
+          SetState(kStateMinimised);
+          OnResized();
+          return 0;
+        default:
+          return 0;
+      }
+    case kMessageSetFocus:
+      (focusChild ? focusChild : this)->OnFocus(true);
+      return 0;
+    case kMessageKillFocus:
+      if (focusChild) focusChild->OnFocus(false);
+      return 0;
+    case kMessageEnable:
+      return 0;
+    case kMessagePaint:
+      PaintWindow(this, nullptr);
+      return 0;
+    case kMessageCancelMode:
+      if (GetCaptureWindow() == nativeHandle) ReleaseCaptureWindow();
+      captureChild = nullptr;
+      return 0;
+    case kMessageKeyDown:
+    case kMessageKeyUp:
+      if (DeliverKey(this, message == kMessageKeyDown ? kKeyKindDown : kKeyKindUp, static_cast<uint32_t>(wParam))) {
+        return 0;
+      }
+      return DefaultWindowProcedure(nativeHandle, message, wParam, lParam);
+    case kMessageCharacter: {
+      auto unit = static_cast<char16_t>(wParam);
+      char32_t codePoint = unit;
+      if (IsHighSurrogate(unit)) {
+        gHeld = HeldSurrogate{unit, this};
+        return 0;
+      }
+      if (IsLowSurrogate(unit)) {
+        if (!gHeld.unit || gHeld.window != this) {
+          gHeld = HeldSurrogate{};
+          return DefaultWindowProcedure(nativeHandle, message, wParam, lParam);
+        }
+        codePoint = CombineSurrogates(gHeld.unit, unit);
+        gHeld = HeldSurrogate{};
+      } else if (gHeld.unit) {
+        // A high surrogate left alone: it and this character go to the system.
+        gHeld = HeldSurrogate{};
+        return DefaultWindowProcedure(nativeHandle, message, wParam, lParam);
+      }
+      if (DeliverKey(this, kKeyKindCharacter, codePoint)) return 0;
+      return DefaultWindowProcedure(nativeHandle, message, wParam, lParam);
+    }
+    case kMessageSystemCommand:
+      if ((wParam & 0xFFF0) == kCommandMinimise || (wParam & 0xFFF0) == kCommandMaximise) {
+        if (!HasState(kStateMaximised)) {
+          restoreX = x;
+          restoreY = y;
+        }
+      }
+      return DefaultWindowProcedure(nativeHandle, message, wParam, lParam);
+    case kMessageLeftDoubleClick:
+      if (HasState(kStateMinimised)) {
+        Restore();
+        return 0;
+      }
+      RouteMouse(kMouseKindLeftDouble, static_cast<uint32_t>(wParam), SignedLowHalf(static_cast<uintptr_t>(lParam)),
+                 SignedHighHalf(static_cast<uintptr_t>(lParam)), 0);
+      return 0;
+    case kMessageSizing:
+      if (lParam) LimitDraggedRect(*this, static_cast<uint32_t>(wParam), *reinterpret_cast<PlatformRect*>(lParam));
+      return DefaultWindowProcedure(nativeHandle, message, wParam, lParam);
+    case kMessageCaptureChanged:
+      captureChild = nullptr;
+      return 0;
+    case kMessageEnableWindow:
+      // Posted by SetEnabled off the GUI thread; applied here on it.
+      SetEnabled(wParam != 0);
+      InvalidateTree(true);
+      return 0;
+    default:
+      break;
+  }
+  int kind = MouseKindOf(message);
+  if (kind >= 0) {
+    int32_t mx = SignedLowHalf(static_cast<uintptr_t>(lParam));
+    int32_t my = SignedHighHalf(static_cast<uintptr_t>(lParam));
+    int32_t delta = 0;
+    if (kind == kMouseKindWheel) {
+      mx -= x;
+      my -= y;
+      delta = SignedHighHalf(wParam);
+    }
+    RouteMouse(kind, static_cast<uint32_t>(wParam & 0xFFFF), mx, my, delta);
+    return 0;
+  }
+  return DefaultWindowProcedure(nativeHandle, message, wParam, lParam);
+}
+
+void Zell_Window::RouteMouse(int kind, uint32_t keys, int32_t mx, int32_t my, int32_t wheelDelta) {
+  if (!enabled.load()) return;
+  Zell_Window* target = this;
+  if (captureChild && captureChild != this) {
+    target = captureChild;
+    for (Zell_Window* w = captureChild; w && w != this; w = w->parent) {
+      mx -= w->x;
+      my -= w->y;
+    }
+  } else if (!captureChild) {
+    // The last matching child wins: later children are painted over earlier ones.
+    for (;;) {
+      Zell_Window* hit = nullptr;
+      for (Zell_Window* child = target->firstChild; child; child = child->nextSibling) {
+        if (child->IsVisible() && child->enabled.load() &&
+            static_cast<uint32_t>(mx - child->x) < static_cast<uint32_t>(child->width) &&
+            static_cast<uint32_t>(my - child->y) < static_cast<uint32_t>(child->height)) {
+          hit = child;
+        }
+      }
+      if (!hit) break;
+      mx -= hit->x;
+      my -= hit->y;
+      target = hit;
+    }
+  }
+  bool press = kind == kMouseKindLeftDown || kind == kMouseKindLeftDouble || kind == kMouseKindMiddleDown ||
+               kind == kMouseKindRightDown;
+  if (press && target != focusChild) {
+    Zell_Window* candidate = target;
+    while (candidate && !candidate->HasOption(Focusable) && !(candidate->flags & OwnWindow)) {
+      candidate = candidate->parent;
+    }
+    if (candidate && candidate->HasOption(Focusable)) {
+      if (GetFocusWindow() != nativeHandle) {
+        focusChild = candidate;
+        SetFocusWindow(nativeHandle);
+      } else if (focusChild != candidate) {
+        if (focusChild) focusChild->OnFocus(false);
+        candidate->OnFocus(true);
+      }
+    }
+  }
+  target->OnMouse(kind, keys, mx, my, wheelDelta);
+}
+
+void Zell_Window::Focus() {
+  Zell_Window* native = root;
+  if (GetFocusWindow() != native->nativeHandle) {
+    native->focusChild = this;
+    SetFocusWindow(native->nativeHandle);
+    return;
+  }
+  if (native->focusChild != this) {
+    if (native->focusChild) native->focusChild->OnFocus(false);
+    OnFocus(true);
+  }
+}
+
+void Zell_Window::OnFocus(bool gained) {
+  bool had = focused_;
+  if (gained && parent && root != this && !HasOption(Focusable) && !(flags & OwnWindow)) {
+    parent->root->Focus();
+    gained = false;
+  } else if (gained) {
+    root->focusChild = this;
+  } else if (root->focusChild == this) {
+    root->focusChild = nullptr;
+  }
+  focused_ = gained;
+  if (had != focused_) onFocusChange(this);
+}
+
+void Zell_Window::FocusNext() {
+  if (!parent || (flags & OwnWindow)) return;
+  Zell_Window* next = nullptr;
+  Zell_Window* lowest = nullptr;
+  for (Zell_Window* child = parent->firstChild; child; child = child->nextSibling) {
+    if (child->tabIndex == 0) continue;
+    if (child->tabIndex > tabIndex && (!next || child->tabIndex < next->tabIndex)) next = child;
+    if (!lowest || child->tabIndex < lowest->tabIndex) lowest = child;
+  }
+  if (!next) next = lowest;
+  if (next) next->Focus();
+}
+
+void Zell_Window::CaptureMouse() {
+  if (!IsVisibleChain() || !IsEnabledChain() || HoldsCapture()) return;
+  if (root->nativeHandle && GetCaptureWindow() != root->nativeHandle) SetCaptureWindow(root->nativeHandle);
+  root->captureChild = this;
+}
+
+void Zell_Window::ReleaseMouse() {
+  for (Zell_Window* w = this; w && w->IsVisible(); w = w->parent) {
+    if (w->flags & HoldCapture) {
+      w->CaptureMouse();
+      return;
+    }
+    if (w->flags & OwnWindow) break;
+  }
+  if (!HoldsCapture()) return;
+  Zell_Window* native = root;
+  if (native->nativeHandle && GetCaptureWindow() == native->nativeHandle) ReleaseCaptureWindow();
+  onCaptureLost(this);
+  native->captureChild = nullptr;
+}
+
+}  // namespace tapsmith

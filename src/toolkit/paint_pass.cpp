@@ -1,0 +1,187 @@
+// Invalidation marks and the paint pass: every window paints into its own
+// back buffer, which keeps the last image between passes; only windows marked
+// dirty, and the children that may cover them, are painted again.
+#include <algorithm>
+
+#include "toolkit/message_box.h"
+#include "toolkit/zell_window.h"
+
+namespace tapsmith {
+
+namespace {
+
+// Errors reported with a failed back buffer: the size cannot be held in one
+// surface, or memory ran out.
+constexpr uint32_t kErrorInvalidSize = 0x57;
+constexpr uint32_t kErrorNoMemory = 0x8;
+
+bool Overlaps(const Zell_Window* child, const Zell_Window* w) {
+  return child->x < w->width && child->x + child->width > 0 && child->y < w->height &&
+         child->y + child->height > 0;
+}
+
+bool Meets(const Zell_Window* child, const PlatformRect& box) {
+  return child->x < box.right && child->x + child->width > box.left && child->y < box.bottom &&
+         child->y + child->height > box.top;
+}
+
+void Grow(PlatformRect& box, const Zell_Window* child) {
+  box.left = std::min(box.left, child->x);
+  box.top = std::min(box.top, child->y);
+  box.right = std::max(box.right, child->x + child->width);
+  box.bottom = std::max(box.bottom, child->y + child->height);
+}
+
+}  // namespace
+
+void Zell_Window::Invalidate(bool mark) {
+  Zell_Window* w = this;
+  for (;;) {
+    if (w->HasState(kStateClosing)) return;
+    if (mark && (w->SetState(kStateRepaintWhole) & kStateRepaintWhole)) return;
+    if (w->root == w) break;
+    if (w->transparency != 0.0f) {
+      // A see-through child needs its parent redrawn whole.
+      w->parent->SetState(kStateRepaintChild);
+      w = w->parent;
+      mark = true;
+      continue;
+    }
+    Zell_Window* a = w->parent;
+    bool restart = false;
+    for (; a; a = a->parent) {
+      if (a->HasState(kStateClosing)) return;
+      if (a->root != a && a->transparency != 0.0f) {
+        a->SetState(kStateRepaintChild);
+        w = a->parent;
+        mark = true;
+        restart = true;
+        break;
+      }
+      if (a->SetState(kStateRepaintChild) & kStateRepaintChild) return;
+      if (a->root == a) break;
+    }
+    if (restart) continue;
+    if (!a) return;
+    w = a;
+    break;
+  }
+  if (w->nativeHandle && w->IsVisible() && !(w->SetState(kStateRepaintRequested) & kStateRepaintRequested)) {
+    InvalidateNativeWindow(w->nativeHandle);
+  }
+}
+
+void Zell_Window::InvalidateTree(bool mark) {
+  Invalidate(mark);
+  for (Zell_Window* child = firstChild; child; child = child->nextSibling) child->InvalidateTree(mark);
+}
+
+void Zell_Window::DropBackBuffer() {
+  if (HasState(kStatePainting)) {
+    dropAfterPaint_ = true;
+    return;
+  }
+  delete backBuffer;
+  backBuffer = nullptr;
+}
+
+void Zell_Window::DropBackBuffersOfTree() {
+  DropBackBuffer();
+  for (Zell_Window* child = firstChild; child; child = child->nextSibling) child->DropBackBuffersOfTree();
+}
+
+void ShowFatalError(std::string_view message) {
+  auto* box = new Zell_MessageBox(nullptr, "Zell_Window Fatal Error", message, 1);
+  box->RunModal();
+}
+
+void PaintWindow(Zell_Window* w, Surface* target) {
+  if (w->HasState(kStateClosing)) return;
+  w->ClearState(kStateNewBuffer);
+  if (!w->backBuffer) {
+    auto* buffer = new Surface();
+    if (buffer->Create(w->width, w->height)) {
+      w->backBuffer = buffer;
+    } else {
+      delete buffer;
+      // A window of no area has nothing to show and nothing to report.
+      if (w->width > 0 && w->height > 0) {
+        bool tooLarge = w->width > Surface::kMaxSide || w->height > Surface::kMaxSide;
+        TextString message = Formatted(
+            "Can't create compatible bitmap for painting!\nImage size: %dx%d\nControl name: %s\nError code: 0x%08X",
+            w->width, w->height, w->text.CStr(), tooLarge ? kErrorInvalidSize : kErrorNoMemory);
+        w->SetState(kStateNewBuffer | kStateRepaintWhole);
+        ShowFatalError(message.View());
+      }
+    }
+    w->SetState(kStateNewBuffer | kStateRepaintWhole);
+  }
+  if (Surface* surface = w->backBuffer) {
+    w->drawSurface = surface;
+    surface->ResetState();
+    surface->SetBackgroundMode(BackgroundMode::kTransparent);
+    w->ClearState(kStateRepaintRequested);
+    w->SetState(kStatePainting);
+    uint32_t old = w->ClearState(kStateRepaintWhole);
+    if (old & kStateRepaintWhole) {
+      w->clipRect = {0, 0, w->width, w->height};
+      w->PaintFrame();
+      w->Paint();
+      w->onPainted(w);
+      w->ClearState(kStateRepaintChild | kStateChildrenChanged);
+      for (Zell_Window* child = w->firstChild; child; child = child->nextSibling) {
+        if (child->IsVisible() && Overlaps(child, w)) PaintWindow(child, surface);
+      }
+    } else {
+      uint32_t marks = w->ClearState(kStateRepaintChild | kStateChildrenChanged);
+      if ((marks & (kStateRepaintChild | kStateChildrenChanged)) && w->firstChild) {
+        Zell_Window* first = w->firstChild;
+        for (; first; first = first->nextSibling) {
+          if (first->IsVisible() && Overlaps(first, w) && first->HasState(kStateRepaintWhole | kStateRepaintChild)) {
+            break;
+          }
+        }
+        if (first) {
+          PlatformRect box{first->x, first->y, first->x + first->width, first->y + first->height};
+          for (Zell_Window* child = first; child; child = child->nextSibling) {
+            if (!child->IsVisible() || !Overlaps(child, w)) continue;
+            if (child->HasState(kStateRepaintWhole | kStateRepaintChild) || Meets(child, box)) {
+              PaintWindow(child, surface);
+              Grow(box, child);
+            }
+          }
+        }
+      }
+    }
+    w->ClearState(kStatePainting);
+    if (target) {
+      PixelView view = surface->View();
+      if (w->transparency == 0.0f) {
+        target->CopyFrom(view, w->x, w->y, w->width, w->height, 0, 0);
+      } else {
+        auto alpha = static_cast<int32_t>((1.0 - static_cast<double>(w->transparency)) * 255.0);
+        target->BlendFrom(view, w->x, w->y, w->width, w->height, 0, 0, alpha);
+      }
+    } else if (w->nativeHandle) {
+      PresentPixels(w->nativeHandle, surface->Pixels(), surface->Width(), surface->Height(), surface->Stride(),
+                    PlatformRect{0, 0, surface->Width(), surface->Height()});
+    }
+  }
+  w->ReleaseTools(kStatePenSelected | kStateBrushSelected);
+  if (w->font) {
+    if (w->drawSurface) w->drawSurface->SetFont(FontRef());
+    w->ClearState(kStateOwnFont);
+    w->font = FontRef();
+  }
+  w->drawSurface = nullptr;
+  w->textColour = -1;
+  if (w->dropAfterPaint_) {
+    // Resized while painting: the next pass starts on a buffer of the new size.
+    w->dropAfterPaint_ = false;
+    delete w->backBuffer;
+    w->backBuffer = nullptr;
+    w->Invalidate(true);
+  }
+}
+
+}  // namespace tapsmith

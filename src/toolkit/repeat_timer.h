@@ -1,0 +1,52 @@
+// The auto-repeat timer: one worker thread at a time that calls a tick
+// callback after each interval until it is stopped. It drives auto-repeat
+// buttons, spin arrows, the caret blink, scroll-bar paging and submenus.
+// The tick runs on the worker: it may change values, set widget bits and
+// invalidate windows, nothing else.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+namespace tapsmith {
+
+// An event that wakes one waiter and then resets itself.
+class AutoResetEvent {
+ public:
+  void Set();
+  void Reset();
+  // True when the event was set within the time; the event is then reset.
+  bool Wait(uint32_t milliseconds);
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable signal_;
+  bool set_ = false;
+};
+
+// How the worker waits; replaced by tests to run the timer on a fake clock.
+class RepeatClock {
+ public:
+  virtual ~RepeatClock() = default;
+  // Waits up to `milliseconds` for the event; true when it was set.
+  virtual bool Wait(AutoResetEvent& event, uint32_t milliseconds) = 0;
+};
+// Null restores the real clock. Only while no worker runs.
+void SetRepeatClock(RepeatClock* clock);
+
+using RepeatCallback = void (*)(void* context);
+
+// Stops a running worker (and joins it), then starts a new one that calls
+// callback(context) every `interval` milliseconds. GUI thread.
+void StartRepeat(RepeatCallback callback, void* context, uint32_t interval);
+// Stops and joins the worker. From the worker itself it only asks it to stop.
+void StopRepeat();
+// Stops the worker if it serves `context` (a window going away).
+void StopRepeatFor(const void* context);
+// The wait before the next tick; tick callbacks change it.
+void SetRepeatInterval(uint32_t interval);
+uint32_t RepeatInterval();
+bool RepeatRunning();
+
+}  // namespace tapsmith

@@ -1,0 +1,84 @@
+// Buttons: windowless children pressed with the left mouse button, in five
+// kinds (push, auto-repeat, radio, two toggles), with a text face, a built-in
+// glyph face, or a round glyph face.
+#pragma once
+
+#include <atomic>
+
+#include "toolkit/pixel_image.h"
+#include "toolkit/zell_window.h"
+
+namespace tapsmith {
+
+enum ButtonKind : uint32_t {
+  kButtonPush = 0,
+  kButtonRepeat = 1,   // acts at the press, after firstDelay, then every repeatPeriod
+  kButtonRadio = 2,    // acts at the press; unchecks the others of its group
+  kButtonToggle = 3,   // acts at the release
+  kButtonToggle2 = 4,  // the same; also takes double clicks as presses
+};
+
+class Zell_Button : public Zell_Window {
+ public:
+  Zell_Button(Zell_Window* parent, int32_t x, int32_t y, int32_t width, int32_t height);
+  ~Zell_Button() override;
+
+  void OnMouse(int kind, uint32_t keys, int32_t x, int32_t y, int32_t wheelDelta) override;
+  void Paint() override;
+
+  void SetChecked(bool on);
+  void SetPressed(bool on);
+  bool Sunken() const { return frameStyle == 1; }
+
+  uint8_t checked = 0;
+  uint32_t firstDelay = 0;
+  WindowCallback<> onAction;
+  std::atomic<uint8_t> pressed{0};  // read by the repeat worker
+  uint32_t repeatPeriod = 0;
+  uint32_t buttonKind = kButtonPush;
+
+ protected:
+  // The face colour of the last paint.
+  ColourRef FaceColour() const { return brushColour; }
+
+ private:
+  static void Tick(void* context);
+  void ShowSunken(bool sunken);
+};
+
+class Zell_TextButton : public Zell_Button {
+ public:
+  Zell_TextButton(Zell_Window* parent, int32_t x, int32_t y, int32_t width, int32_t height, std::string_view label);
+  void Paint() override;
+
+  ColourRef labelColour = 0xFFFFFF;
+};
+
+class Zell_GlyphButton : public Zell_Button {
+ public:
+  Zell_GlyphButton(Zell_Window* parent, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t glyph);
+  ~Zell_GlyphButton() override;
+  void Paint() override;
+
+  PixelImage image;
+  uint32_t glyph = 0;
+  ColourRef glyphColour = 0xFFFFFF;
+
+ protected:
+  // Copies the image to the window, one pixel right and down while sunken.
+  void CopyImage();
+};
+
+// Round face with glyphs 16 (plus), 17 (minus), 18 (cross), 19 (play), 20 (stop).
+class Zell_RoundButton : public Zell_GlyphButton {
+ public:
+  using Zell_GlyphButton::Zell_GlyphButton;
+  void Paint() override;
+};
+
+// Draws glyph 1..14 into the image in `pixel` (0x00RRGGBB). False for other numbers.
+bool DrawGlyph(PixelImage& image, uint32_t glyph, uint32_t pixel);
+// Draws the round face and symbol 16..20. False for other numbers.
+bool DrawRoundGlyph(PixelImage& image, uint32_t glyph, ColourRef face, bool enabled);
+
+}  // namespace tapsmith

@@ -1,0 +1,236 @@
+// Zell_Window: construction, destruction, the tree, text, enabling, closing
+// and the base behaviour of the virtual operations.
+#include "toolkit/zell_window.h"
+
+#include <algorithm>
+
+#include "toolkit/message_pump.h"
+#include "toolkit/repeat_timer.h"
+#include "toolkit/window_registry.h"
+
+namespace tapsmith {
+
+Zell_Window::Zell_Window(Zell_Window* parentWindow, int32_t cx, int32_t cy, int32_t cw, int32_t ch,
+                         uint32_t creationFlags)
+    : flags(creationFlags), text("Untitled"), height(ch), x(cx), parent(parentWindow), y(cy), width(cw) {
+  fontFace = parent ? parent->fontFace : TextString("Tahoma");
+  ownerThread = CurrentThreadId();
+  if (parent && !(flags & OwnWindow)) {
+    LinkAsWindowless();
+  } else {
+    CreateNative(cx, cy, cw, ch);
+  }
+  ClearState(kStateConstructing);
+}
+
+void Zell_Window::LinkAsWindowless() {
+  flags &= ~static_cast<uint32_t>(Framed);
+  {
+    std::lock_guard<std::recursive_mutex> lock(Registry().mutex);
+    nextSibling = parent->firstChild;
+    parent->firstChild = this;
+  }
+  root = parent->root;
+  parent->Invalidate(true);
+}
+
+void Zell_Window::CreateNative(int32_t cx, int32_t cy, int32_t cw, int32_t ch) {
+  options.fetch_or(Focusable);
+  root = this;
+  RegisterNative(this);
+  if (!EnsureWindowClass()) return;
+  NativeWindowParams params;
+  params.windowClass = Registry().windowClass;
+  if (flags & Framed) {
+    params.kind = kWindowFramed;
+    params.style = parent ? 0u : static_cast<uint32_t>(kStyleInTaskbar);
+  } else {
+    params.kind = (flags & ToolTopmost) ? kWindowToolTopmost : kWindowPopup;
+  }
+  params.owner = parent ? parent->root->nativeHandle : 0;
+  params.x = cx;
+  params.y = cy;
+  params.width = std::max(cw, 1);
+  params.height = std::max(ch, 1);
+  params.title = "Untitled";
+  params.userData = this;
+  nativeHandle = CreateNativeWindow(params);
+  if (nativeHandle && (flags & ToolTopmost)) SetWindowTopmost(nativeHandle, true);
+  if (parent) {
+    std::lock_guard<std::recursive_mutex> lock(Registry().mutex);
+    nextSibling = parent->firstNativeChild;
+    parent->firstNativeChild = this;
+  }
+}
+
+// Forgets this window wherever its root remembers it, so that no focus or
+// capture pointer outlives it.
+void Zell_Window::ForgetInRoot() {
+  if (root && root != this) {
+    if (root->focusChild == this) root->focusChild = nullptr;
+    if (root->captureChild == this) root->captureChild = nullptr;
+  }
+}
+
+void Zell_Window::CloseNativeChildren() {
+  while (Zell_Window* child = firstNativeChild) {
+    if (child->HasState(kStateModal)) {
+      // Its run lies further down this thread's stack and cannot end before we
+      // return: end it (-1) and let it go on alone, without a parent.
+      child->modalResult.store(-1);
+      child->Invalidate(true);
+      {
+        std::lock_guard<std::recursive_mutex> lock(Registry().mutex);
+        firstNativeChild = child->nextSibling;
+        child->nextSibling = nullptr;
+      }
+      child->parent = nullptr;
+      child->flags |= NoQuitOnDestroy;
+      continue;
+    }
+    if (!(child->SetState(kStateClosing) & kStateClosing)) PostMessage(child->nativeHandle, kMessageClose);
+    FlushMessages();
+    // A close message that never arrives (a pending quit stops the flush, or
+    // the native window was never made) must not keep us here.
+    if (firstNativeChild == child) delete child;
+  }
+}
+
+Zell_Window::~Zell_Window() {
+  if (HoldsCapture()) {
+    if (GetCaptureWindow() == root->nativeHandle && root->nativeHandle) ReleaseCaptureWindow();
+    root->captureChild = nullptr;
+  }
+  SetState(kStateClosing);
+  StopRepeatFor(this);
+  ForgetHeldCharacter(this);
+  if (IsNative()) UnregisterNative(this);
+  CloseNativeChildren();
+  while (Zell_Window* child = firstChild) delete child;
+  delete backBuffer;
+  backBuffer = nullptr;
+  delete pen;
+  pen = nullptr;
+  delete brush;
+  brush = nullptr;
+  font = FontRef();
+  if (nativeHandle) {
+    SetWindowUserData(nativeHandle, nullptr);
+    DestroyNativeWindow(nativeHandle);
+    nativeHandle = 0;
+    FlushMessages();
+  }
+  if (!parent && !(flags & NoQuitOnDestroy)) PostQuitMessage(0);
+  if (parent) Unlink();
+  ForgetInRoot();
+}
+
+void Zell_Window::Unlink() {
+  bool windowless = root != this;
+  {
+    std::lock_guard<std::recursive_mutex> lock(Registry().mutex);
+    Zell_Window** link = windowless ? &parent->firstChild : &parent->firstNativeChild;
+    while (*link && *link != this) link = &(*link)->nextSibling;
+    if (*link) *link = nextSibling;
+    nextSibling = nullptr;
+  }
+  if (windowless) {
+    parent->SetState(kStateChildrenChanged);
+    parent->Invalidate(true);
+  }
+}
+
+void Zell_Window::SetText(std::string_view utf8) {
+  if (text.View() == utf8) return;
+  text = TextString(utf8);
+  if (nativeHandle) SetWindowTitle(nativeHandle, utf8);
+  Invalidate(true);
+}
+
+bool Zell_Window::IsEnabledChain() const {
+  for (const Zell_Window* w = this; w; w = w->parent) {
+    if (!w->enabled.load(std::memory_order_acquire)) return false;
+    if (w->flags & OwnWindow) break;
+  }
+  return true;
+}
+
+bool Zell_Window::IsVisibleChain() const {
+  for (const Zell_Window* w = this; w; w = w->parent) {
+    if (!w->IsVisible()) return false;
+    if (w->flags & OwnWindow) break;
+  }
+  return true;
+}
+
+void Zell_Window::SetEnabled(bool enable) {
+  if ((enabled.load() != 0) == enable) return;
+  if (nativeHandle && CurrentThreadId() != ownerThread) {
+    PostMessage(nativeHandle, kMessageEnableWindow, enable ? 1 : 0);
+    return;
+  }
+  if (!enable) {
+    if (HoldsCapture()) ReleaseMouse();
+    if (HasFocus() && parent && root != this) parent->Focus();
+  }
+  enabled.store(enable ? 1 : 0, std::memory_order_release);
+  if (nativeHandle) EnableNativeWindow(nativeHandle, enable);
+  InvalidateTree(true);
+}
+
+void Zell_Window::Close() {
+  if (HasState(kStateModal)) {
+    modalResult.store(-1);
+    Invalidate(true);
+    return;
+  }
+  if (SetState(kStateClosing) & kStateClosing) return;
+  if (nativeHandle) {
+    PostMessage(nativeHandle, kMessageClose);
+  } else {
+    delete this;
+  }
+}
+
+int Zell_Window::OnKey(int kind, uint32_t key) {
+  if (kind == kKeyKindCharacter && key == '\t') {
+    FocusNext();
+    return 1;
+  }
+  return 0;
+}
+
+void Zell_Window::OnMouse(int kind, uint32_t, int32_t mx, int32_t my, int32_t) {
+  switch (kind) {
+    case kMouseKindRightDown:
+      onRightPress(this, mx, my);
+      break;
+    case kMouseKindLeftDouble:
+      onDoubleClick(this);
+      break;
+    case kMouseKindMove:
+      SetCursorShape(kCursorArrow);
+      if (HoldsCapture()) ReleaseMouse();
+      break;
+    default:
+      break;
+  }
+}
+
+void Zell_Window::Paint() { PaintRect(clipRect, backColour); }
+
+void Zell_Window::PaintFrame() { PaintBevel(frameStyle, frameWidth, frameColour, clipRect); }
+
+void Zell_Window::SetFrameWidth(int32_t n) {
+  n = std::min({n, width / 2, height / 2});
+  n = std::max(n, 0);
+  if (n == frameWidth) return;
+  frameWidth = n;
+  Invalidate(true);
+}
+
+void Zell_Window::SetWidth(int32_t w) {
+  if (w != width) SetBounds(x, y, w, height);
+}
+
+}  // namespace tapsmith

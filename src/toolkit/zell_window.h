@@ -1,0 +1,342 @@
+// Zell_Window: the base of every element the toolkit puts on screen. A window
+// is either native (it owns a platform window: every window without a parent
+// and every window created with OwnWindow) or windowless (a rectangle inside
+// its parent, painted into the parent's image, hit-tested, focused and
+// captured by the toolkit).
+//
+// Threads: windows are created, painted and destroyed on the GUI thread.
+// `state` and `options` change only by atomic read-modify-write, so the
+// auto-repeat worker may set widget bits, Invalidate and SetEnabled (a native
+// window posts that to the GUI thread as message 0x8000).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/font.h"
+#include "platform/platform.h"
+#include "platform/surface.h"
+#include "runtime/memory_zone.h"
+#include "runtime/text_string.h"
+
+namespace tapsmith {
+
+class Zell_Window;
+struct PixelImage;
+
+// A function plus its context; called with the context first and the sender second.
+template <typename... Args>
+struct WindowCallback {
+  using Function = void (*)(void* context, Zell_Window* sender, Args... args);
+  Function function = nullptr;
+  void* context = nullptr;
+
+  void Set(Function f, void* c) {
+    function = f;
+    context = c;
+  }
+  void operator()(Zell_Window* sender, Args... args) const {
+    if (function) function(context, sender, args...);
+  }
+};
+
+// State bits (`state`). Bits from kStateFirstWidget up belong to the controls.
+enum WindowStateBits : uint32_t {
+  kStatePenSelected = 0x1,
+  kStateBrushSelected = 0x2,
+  kStateOwnFont = 0x4,
+  kStateVisible = 0x8,
+  kStateMinimised = 0x20,
+  kStateMaximised = 0x40,
+  kStateModal = 0x80,
+  kStateConstructing = 0x100,
+  kStateClosing = 0x200,
+  kStateRepaintWhole = 0x400,
+  kStateRepaintChild = 0x800,
+  kStateChildrenChanged = 0x1000,
+  kStatePainting = 0x2000,
+  kStateRepaintRequested = 0x4000,
+  kStateNewBuffer = 0x8000,
+  kStateFirstWidget = 0x10000,
+};
+
+// The toolkit's own message: enable (wParam 1) or disable (0) a native window,
+// posted when SetEnabled is called off the GUI thread.
+inline constexpr uint32_t kMessageEnableWindow = 0x8000;
+// The platform's rectangle-limiting message while the user drags a border
+// (wParam: SizingEdge, lParam: PlatformRect* of the client rectangle).
+inline constexpr uint32_t kMessageSizing = 0x0214;
+
+enum SizingEdge : uint32_t {
+  kEdgeLeft = 1,
+  kEdgeRight = 2,
+  kEdgeTop = 3,
+  kEdgeTopLeft = 4,
+  kEdgeTopRight = 5,
+  kEdgeBottom = 6,
+  kEdgeBottomLeft = 7,
+  kEdgeBottomRight = 8,
+};
+
+// Mouse kinds of OnMouse.
+enum MouseKind : int {
+  kMouseKindMove = 0,
+  kMouseKindWheel = 1,
+  kMouseKindLeftDown = 2,
+  kMouseKindLeftUp = 3,
+  kMouseKindLeftDouble = 4,
+  kMouseKindMiddleDown = 5,
+  kMouseKindMiddleUp = 6,
+  kMouseKindMiddleDouble = 7,
+  kMouseKindRightDown = 8,
+  kMouseKindRightUp = 9,
+  kMouseKindRightDouble = 10,
+};
+
+// Key kinds of OnKey.
+enum KeyKind : int { kKeyKindCharacter = 0, kKeyKindDown = 1, kKeyKindUp = 2 };
+
+// Cursor shape ids of SetCursorShape (0 and 14 and above: no cursor).
+enum CursorShape : uint32_t {
+  kCursorNone = 0,
+  kCursorSplitDown = 1,   // toolkit image, hot spot (16, 27)
+  kCursorSplitUp = 2,     // toolkit image, hot spot (16, 4)
+  kCursorNotAllowed = 3,
+  kCursorCross = 4,       // toolkit image, hot spot (16, 15)
+  kCursorSplitSide = 5,   // toolkit image, hot spot (15, 16)
+  kCursorSizeNwse = 6,
+  kCursorSizeNesw = 7,
+  kCursorHand = 8,
+  kCursorMove = 9,
+  kCursorSizeNs = 10,
+  kCursorSizeWe = 11,
+  kCursorArrow = 12,
+  kCursorTextBeam = 13,
+  kCursorShapeCount = 14,
+};
+
+// A pen or brush created by a window for one paint pass.
+struct PenObject : ZoneObject {
+  Pen value;
+};
+struct BrushObject : ZoneObject {
+  Brush value;
+};
+
+class Zell_Window : public ZoneObject {
+ public:
+  // Creation flags.
+  enum Flag : uint32_t {
+    NoQuitOnDestroy = 1,
+    HideOnModalEnd = 2,
+    OwnWindow = 4,
+    RepaintOnState = 8,
+    Framed = 16,
+    ToolTopmost = 32,
+    HoldCapture = 64,
+  };
+  // Option bits; 64 and above are widget states.
+  enum Option : uint32_t {
+    Topmost = 1,
+    Focusable = 2,
+    AnchorWidth = 4,
+    AnchorHeight = 8,
+    AnchorRight = 16,
+    AnchorBottom = 32,
+  };
+  // Native style bits of a framed window.
+  enum StyleBit : uint32_t {
+    Closable = 1,
+    MaximiseBox = 2 | 4,
+    MinimiseBox = 8,
+    Resizable = 16,
+  };
+
+  Zell_Window(Zell_Window* parent, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t flags);
+  Zell_Window(const Zell_Window&) = delete;
+  Zell_Window& operator=(const Zell_Window&) = delete;
+
+  // ---- Virtual operations, in slot order ----
+  virtual void OnMoved() {}
+  virtual void OnResized() {}
+  // kind: KeyKind; key: code point (character) or virtual key. Nonzero when handled.
+  virtual int OnKey(int kind, uint32_t key);
+  virtual void OnMouse(int kind, uint32_t keys, int32_t x, int32_t y, int32_t wheelDelta);
+  virtual void Paint();
+  virtual void PaintFrame();
+  virtual void Resize(int32_t newWidth, int32_t newHeight);
+  virtual intptr_t HandleMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
+  virtual ~Zell_Window();
+  virtual void SetEnabled(bool enable);
+  virtual void OnFocus(bool gained);
+  virtual void SetFrameWidth(int32_t n);
+  virtual void Show();
+  virtual void SetWidth(int32_t w);
+
+  // ---- Tree, text, geometry (window_geometry.cpp, zell_window.cpp) ----
+  void SetText(std::string_view utf8);
+  void ToScreen(int32_t& px, int32_t& py) const;
+  Zell_Window* NativeOf() const { return root; }
+  bool MonitorArea(int32_t& px, int32_t& py, PlatformRect& rect) const;
+  void Center();
+  void MoveChildToIndex(Zell_Window* child, int index);
+  void SetBounds(int32_t newX, int32_t newY, int32_t w, int32_t h, bool force = false);
+  void SetOptions(uint32_t mask);
+  void ClearOptions(uint32_t mask);
+  void SetStyleBits(uint32_t add, uint32_t remove);
+  void Hide();
+  void Maximize();
+  void Restore();
+  bool IsEnabledChain() const;
+  // Visible, and every ancestor up to the first OwnWindow window visible.
+  bool IsVisibleChain() const;
+  void Close();
+  int32_t RunModal();
+  void SetSizeLimits(int32_t minW, int32_t minH, int32_t maxW, int32_t maxH);
+
+  // ---- Focus and capture (event_dispatch.cpp) ----
+  void Focus();
+  void FocusNext();
+  void CaptureMouse();
+  void ReleaseMouse();
+  bool HoldsCapture() const { return root->captureChild == this; }
+  bool HasFocus() const { return root->focusChild == this; }
+
+  // ---- Painting (paint_pass.cpp, drawing.cpp) ----
+  void Invalidate(bool mark = true);
+  void InvalidateTree(bool mark = true);
+  void SelectTools(uint32_t mask);
+  void ReleaseTools(uint32_t mask);
+  void SetPenLook(ColourRef colour, uint32_t style, int32_t width);
+  void SetBrushLook(ColourRef colour, uint32_t style);
+  void PaintRect(const PlatformRect& rect, ColourRef colour);
+  void PaintLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+  void PaintBevel(uint32_t style, int32_t width, ColourRef colour, PlatformRect& rect);
+  void PaintEllipse(int32_t l, int32_t t, int32_t r, int32_t b);
+  void PaintRoundRect(int32_t l, int32_t t, int32_t r, int32_t b, int32_t cornerW, int32_t cornerH);
+  void PaintPolygon(const PixelPoint* points, int32_t count);
+  void PaintTextAt(int32_t px, int32_t py, std::string_view utf8);
+  void PaintTextBox(std::string_view utf8, uint32_t textFlags, const PlatformRect& rect, size_t length = 0);
+  int32_t MeasureText(std::string_view utf8, size_t length);
+  int32_t MeasureText(std::string_view utf8) { return MeasureText(utf8, utf8.size()); }
+  int32_t MeasureTextBlock(std::string_view utf8);
+  void SelectTextColour(ColourRef colour);
+  void PaintImage(const PixelImage& image, int32_t dx, int32_t dy, int32_t dw, int32_t dh, int32_t sx, int32_t sy,
+                  int32_t sw, int32_t sh);
+  Font* FontOf();
+  void CopyFont(const Zell_Window& from);
+  void SetFont(std::string_view face, int32_t size, uint32_t style);
+  // Drops the back buffer now, or at the end of the pass when painting.
+  void DropBackBuffer();
+  void DropBackBuffersOfTree();
+
+  void SetCursorShape(uint32_t id);
+
+  // ---- Atomic bit helpers; each returns the old value ----
+  uint32_t SetState(uint32_t bits) { return state.fetch_or(bits, std::memory_order_acq_rel); }
+  uint32_t ClearState(uint32_t bits) { return state.fetch_and(~bits, std::memory_order_acq_rel); }
+  bool HasState(uint32_t bits) const { return (state.load(std::memory_order_acquire) & bits) != 0; }
+  bool HasOption(uint32_t bits) const { return (options.load(std::memory_order_acquire) & bits) != 0; }
+  bool IsVisible() const { return HasState(kStateVisible); }
+  bool IsNative() const { return nativeHandle != 0 || root == this; }
+
+  // ---- Fields, in the documented order ----
+  Surface* backBuffer = nullptr;
+  BrushObject* brush = nullptr;
+  Surface* drawSurface = nullptr;
+  uint32_t flags = 0;
+  Zell_Window* focusChild = nullptr;
+  FontRef font;
+  std::atomic<int32_t> modalResult{-1};
+  Zell_Window* captureChild = nullptr;
+  std::atomic<uint32_t> options{0};
+  PenObject* pen = nullptr;
+  uint32_t styleBits = 0;
+  ColourRef backColour = 0x604040;
+  ColourRef brushColour = 0;
+  uint32_t brushStyle = 0;
+  TextString text;
+  Zell_Window* firstChild = nullptr;
+  PlatformRect clipRect;
+  std::atomic<int32_t> enabled{1};
+  int32_t fontDescent = 0;
+  TextString fontFace;
+  int32_t fontSize = 11;
+  uint32_t fontStyle = 0;
+  ColourRef frameColour = 0x604040;
+  uint32_t frameStyle = 0;
+  int32_t frameWidth = 1;
+  uint32_t group = 0;
+  NativeWindow nativeHandle = 0;
+  int32_t height = 0;
+  int32_t maxHeight = 0;
+  int32_t minHeight = 0;
+  int32_t x = 0;
+  Zell_Window* nextSibling = nullptr;
+  WindowCallback<> onDoubleClick;
+  WindowCallback<> onFocusChange;
+  WindowCallback<> onCaptureLost;
+  WindowCallback<> onPainted;
+  WindowCallback<int32_t, int32_t> onRightPress;
+  int32_t restoreHeight = 0;
+  int32_t restoreX = 0;
+  int32_t restoreY = 0;
+  int32_t restoreWidth = 0;
+  Zell_Window* firstNativeChild = nullptr;
+  Zell_Window* parent = nullptr;
+  ColourRef penColour = 0;
+  uint32_t penStyle = 0;
+  int32_t penWidth = 1;
+  std::atomic<uint32_t> state{kStateConstructing | kStateRepaintWhole};
+  int32_t tabIndex = 0;
+  Zell_Window* root = nullptr;
+  int64_t textColour = -1;
+  uint32_t ownerThread = 0;
+  int32_t y = 0;
+  float transparency = 0.0f;
+  int32_t width = 0;
+  int32_t maxWidth = 0;
+  int32_t minWidth = 0;
+
+ protected:
+  // The base translation of mouse messages into OnMouse on the routed target.
+  void RouteMouse(int kind, uint32_t keys, int32_t mx, int32_t my, int32_t wheelDelta);
+
+ private:
+  friend void PaintWindow(Zell_Window* w, Surface* target);
+  void LinkAsWindowless();
+  void CreateNative(int32_t cx, int32_t cy, int32_t cw, int32_t ch);
+  void Unlink();
+  void CloseNativeChildren();
+  void ForgetInRoot();
+
+  bool focused_ = false;         // OnFocus(true) was the last one delivered
+  bool dropAfterPaint_ = false;  // resized while painting: the buffer goes at the end of the pass
+};
+
+// The paint pass of one window onto its target: the parent's back buffer for a
+// windowless child; null for a native window (its image is presented).
+void PaintWindow(Zell_Window* w, Surface* target);
+
+// Shows a painting failure in a modal message box captioned "Zell_Window Fatal Error".
+void ShowFatalError(std::string_view message);
+
+// Shortens a path that is wider than `available` pixels in `font`: "..."
+// replaces whole elements in front of the last separator ("\" or "/"), then
+// single characters, keeping the part up to the first ':' and the last element.
+TextString ShortenPath(std::string_view line, int32_t available, Font& font);
+
+// Colour helpers on the four bytes of a colour or pixel value.
+// Each byte * num / den (integer division), at most 255.
+uint32_t Scale(uint32_t colour, uint32_t num, uint32_t den);
+// Each byte a + (b - a) * num / den in 16-bit fixed point, within 0..255.
+uint32_t Blend(uint32_t a, uint32_t b, int32_t den, int32_t num);
+
+// Drops a high surrogate held for a window that goes away.
+void ForgetHeldCharacter(const Zell_Window* w);
+
+// The limits of a window applied to the client rectangle being dragged at `edge`.
+void LimitDraggedRect(const Zell_Window& w, uint32_t edge, PlatformRect& rect);
+
+}  // namespace tapsmith

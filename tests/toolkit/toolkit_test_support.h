@@ -1,0 +1,84 @@
+// Shared fixture of the toolkit tests: a headless screen per test, windows
+// that record what reaches them, and pixel read-back helpers.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/headless/headless_platform.h"
+#include "platform/platform.h"
+#include "toolkit/message_pump.h"
+#include "toolkit/window_registry.h"
+#include "toolkit/zell_window.h"
+
+namespace tapsmith::testing {
+
+class ToolkitTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(InitialisePlatform(PlatformKind::kHeadless)); }
+  void TearDown() override {
+    SetModalRunObserver(nullptr, nullptr);
+    ShutdownToolkit();
+    ShutdownPlatform();
+  }
+};
+
+struct MouseEvent {
+  int kind;
+  int32_t x;
+  int32_t y;
+};
+
+// Counts paints and records mouse, key and focus events.
+class ProbeWindow : public Zell_Window {
+ public:
+  ProbeWindow(Zell_Window* parent, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t flags = 0)
+      : Zell_Window(parent, x, y, w, h, flags) {}
+  void Paint() override {
+    ++paints;
+    Zell_Window::Paint();
+  }
+  void OnMouse(int kind, uint32_t keys, int32_t mx, int32_t my, int32_t delta) override {
+    mice.push_back({kind, mx, my});
+    Zell_Window::OnMouse(kind, keys, mx, my, delta);
+  }
+  int OnKey(int kind, uint32_t key) override {
+    keys.push_back({kind, key});
+    return Zell_Window::OnKey(kind, key);
+  }
+  void OnFocus(bool gained) override {
+    focusEvents.push_back(gained);
+    Zell_Window::OnFocus(gained);
+  }
+  int paints = 0;
+  std::vector<MouseEvent> mice;
+  std::vector<std::pair<int, uint32_t>> keys;
+  std::vector<bool> focusEvents;
+};
+
+// A shown parentless native window that does not end the application.
+inline ProbeWindow* MakeTopWindow(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t flags = 0) {
+  auto* window = new ProbeWindow(nullptr, x, y, w, h, flags | Zell_Window::NoQuitOnDestroy);
+  window->Show();
+  FlushMessages();
+  return window;
+}
+
+// The colour (0x00BBGGRR) at a point of a native window as last presented.
+inline uint32_t ColourAt(const Zell_Window* native, int32_t x, int32_t y) {
+  uint32_t pixel = 0;
+  EXPECT_TRUE(HeadlessPixel(native->nativeHandle, x, y, pixel)) << x << "," << y;
+  return ColourFromPixel(pixel);
+}
+
+// Screen position of a point inside a window.
+inline void ScreenPoint(const Zell_Window* w, int32_t& x, int32_t& y) { w->ToScreen(x, y); }
+
+inline void ClickAt(const Zell_Window* w, int32_t x, int32_t y) {
+  ScreenPoint(w, x, y);
+  HeadlessClick(x, y);
+  FlushMessages();
+}
+
+}  // namespace tapsmith::testing
