@@ -368,3 +368,71 @@ TEST(SurfaceTransfer, StretchIsTwoDimensionalAndClipped) {
 
 }  // namespace
 }  // namespace tapsmith
+
+namespace tapsmith {
+namespace {
+
+using namespace tapsmith::testing;
+
+// Every operation with coordinates from tiny to extreme: nothing may be
+// written outside the clip (and sanitizer builds check every access).
+TEST(SurfaceRobustness, NoOperationWritesOutsideTheClip) {
+  std::mt19937 random(4242);
+  const int32_t extremes[] = {INT32_MIN, INT32_MIN + 1, -1000000, -40, -1, 0, 1, 7, 23, 24, 25, 1000000,
+                              INT32_MAX - 1, INT32_MAX};
+  auto coordinate = [&]() -> int32_t {
+    if (random() % 3 == 0) return extremes[random() % std::size(extremes)];
+    return static_cast<int32_t>(random() % 40) - 8;
+  };
+  FontRef font = OpenFont("Tahoma", 11, false, false);
+  Surface other = Filled(9, 7, 0x123456);
+  for (int round = 0; round < 600; ++round) {
+    Surface surface = Filled(24, 24, kWhite);
+    surface.SetOrigin(static_cast<int32_t>(random() % 9) - 4, static_cast<int32_t>(random() % 9) - 4);
+    PlatformRect clip{coordinate(), coordinate(), coordinate(), coordinate()};
+    surface.SetClip(clip);
+    PlatformRect device = surface.ClipBox();
+    device = {device.left + surface.Origin().x, device.top + surface.Origin().y, device.right + surface.Origin().x,
+              device.bottom + surface.Origin().y};
+    surface.SetPen({static_cast<PenStyle>(random() % 6), static_cast<int32_t>(random() % 5), kBlack});
+    surface.SetBrush(random() % 2 ? Brush::Solid(kRed) : Brush::Hatched(static_cast<HatchStyle>(random() % 6), kRed));
+    surface.SetFont(font);
+    PlatformRect rect{coordinate(), coordinate(), coordinate(), coordinate()};
+    PixelPoint points[5];
+    for (PixelPoint& p : points) p = {coordinate(), coordinate()};
+    int op = static_cast<int>(random() % 12);
+    switch (op) {
+      case 0: surface.FillRect(rect, kBlack); break;
+      case 1: surface.FillRectWithBrush(rect); break;
+      case 2: surface.DrawLine(points[0].x, points[0].y, points[1].x, points[1].y); break;
+      case 3: surface.DrawPolyline(points, 5); break;
+      case 4: surface.DrawRectangle(rect); break;
+      case 5: surface.DrawEllipse(rect); break;
+      case 6: surface.DrawRoundRect(rect, coordinate(), coordinate()); break;
+      case 7: surface.DrawPolygon(points, 5, random() % 2 ? FillRule::kWinding : FillRule::kAlternate); break;
+      case 8: surface.DrawText(points[0].x, points[0].y, "Wg\xE2\x82\xAC\xFF"); break;
+      case 9:
+        surface.CopyFrom(other.View(), points[0].x, points[0].y, rect.right, rect.bottom, rect.left, rect.top);
+        break;
+      case 10:
+        surface.BlendFrom(other.View(), points[0].x, points[0].y, rect.right, rect.bottom, rect.left, rect.top, 100);
+        break;
+      default:
+        surface.StretchFrom(other.View(), points[0].x, points[0].y, static_cast<int32_t>(random() % 50),
+                            static_cast<int32_t>(random() % 50), static_cast<int32_t>(random() % 9),
+                            static_cast<int32_t>(random() % 7), static_cast<int32_t>(random() % 9),
+                            static_cast<int32_t>(random() % 7));
+        break;
+    }
+    for (int y = 0; y < 24; ++y)
+      for (int x = 0; x < 24; ++x) {
+        bool inside = x >= device.left && x < device.right && y >= device.top && y < device.bottom;
+        if (!inside) {
+          ASSERT_EQ(PixelColour(surface, x, y), kWhite) << "round " << round << " op " << op << " at " << x << "," << y;
+        }
+      }
+  }
+}
+
+}  // namespace
+}  // namespace tapsmith
