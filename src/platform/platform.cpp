@@ -217,7 +217,8 @@ intptr_t SendMessage(NativeWindow window, uint32_t code, uintptr_t wParam, intpt
 void PostQuitMessage(int exitCode) { PostMessage(0, kMessageQuit, static_cast<uintptr_t>(exitCode), 0); }
 
 bool GetMessage(Message& out) {
-  NextMessage(out, true, -1);
+  // Without a back end nothing can ever arrive: report it like the quit message.
+  if (!NextMessage(out, true, -1)) return false;
   return out.code != kMessageQuit;
 }
 

@@ -572,3 +572,24 @@ TEST(ShellOpen, StartsTheConfiguredCommandDetachedWithTheTarget) {
 
 }  // namespace
 }  // namespace tapsmith
+
+namespace tapsmith {
+namespace {
+
+TEST(PlatformWithoutBackEnd, EveryCallFailsQuietly) {
+  ShutdownPlatform();
+  Message message;
+  EXPECT_FALSE(GetMessage(message)) << "a pump would otherwise spin";
+  EXPECT_FALSE(PeekMessage(message));
+  EXPECT_FALSE(PostMessage(0, kMessageFirstPrivate));
+  NativeWindowParams params;
+  EXPECT_EQ(CreateNativeWindow(params), 0u);
+  EXPECT_EQ(MonitorCount(), 0);
+  ZoneVector<char16_t> text;
+  EXPECT_EQ(GetClipboardText(text), ClipboardResult::kUnavailable);
+  InvalidateNativeWindow(1);
+  WakeMessageWait();
+}
+
+}  // namespace
+}  // namespace tapsmith

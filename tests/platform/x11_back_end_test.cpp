@@ -184,6 +184,15 @@ TEST_F(X11BackEndTest, CaptureFollowsThePointerOutsideTheWindow) {
 
   ReleaseCaptureWindow();
   EXPECT_EQ(gSeen.back().code, kMessageCaptureChanged);
+  // Our ungrab and the probe's motion travel on different connections: wait
+  // until the server has seen the ungrab (the probe can grab the pointer).
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (XGrabPointer(probe_, DefaultRootWindow(probe_), False, 0, GrabModeAsync, GrabModeAsync, None, None,
+                      CurrentTime) != GrabSuccess &&
+         std::chrono::steady_clock::now() < deadline) {
+    PumpFor(5);
+  }
+  XUngrabPointer(probe_, CurrentTime);
   gSeen.clear();
   MovePointer(310, 260);
   PumpFor(150);

@@ -142,7 +142,7 @@ NativeWindowRecord* X11BackEnd::RecordOf(Window handle) {
   return nullptr;
 }
 
-bool X11BackEnd::CreateWindow(NativeWindowRecord& window, const WindowClassRecord& windowClass) {
+bool X11BackEnd::CreateWindow(NativeWindowRecord& window, const WindowClassRecord&) {
   bool framed = window.kind == kWindowFramed;
   XSetWindowAttributes attributes{};
   // No background: the program presents every pixel itself, and the server
@@ -167,13 +167,24 @@ bool X11BackEnd::CreateWindow(NativeWindowRecord& window, const WindowClassRecor
   window.backEndData = native;
 
   // ICCCM 4.1.2.5/4.1.2.7: class and input model; pop-ups never take the focus.
+  // The program's class name stays internal: desktop files and window rules
+  // know the program as tapsmith / Tapsmith.
   XClassHint classHint{};
-  ZoneVector<char> className(windowClass.name.begin(), windowClass.name.end());
-  className.push_back('\0');
   char programName[] = "tapsmith";
+  char programClass[] = "Tapsmith";
   classHint.res_name = programName;
-  classHint.res_class = className.data();
+  classHint.res_class = programClass;
   XSetClassHint(display_, handle, &classHint);
+  // EWMH: _NET_WM_PID means something only together with WM_CLIENT_MACHINE.
+  char host[256] = {};
+  if (gethostname(host, sizeof host - 1) == 0) {
+    XTextProperty machine{};
+    machine.value = reinterpret_cast<unsigned char*>(host);
+    machine.encoding = XA_STRING;
+    machine.format = 8;
+    machine.nitems = std::strlen(host);
+    XSetWMClientMachine(display_, handle, &machine);
+  }
   XWMHints hints{};
   hints.flags = InputHint | StateHint;
   hints.input = framed ? True : False;

@@ -363,6 +363,11 @@ void X11BackEnd::Translate(XEvent& event) {
       }
       // The state is the one before the event; the messages carry the one after.
       keys = pressed ? keys | bit : keys & ~bit;
+      // Clicking a framed window focuses it, also where no window manager does.
+      if (pressed && window->kind == kWindowFramed && window->enabled && State().focus != window->id &&
+          State().capture == 0) {
+        RequestFocus(*window);
+      }
       ReportPointerButton(*target, which, pressed, button.x_root - target->rect.left, button.y_root - target->rect.top,
                           keys, time);
       break;
