@@ -175,6 +175,9 @@ void SurfaceRaster::SolidSpan(int64_t y, int64_t x0, int64_t x1, uint32_t pixel)
   std::fill(row + x0, row + x1, pixel);
 }
 
+namespace {
+
+// Bit (x & 7) of row (y & 7) of a hatch pattern, bit 0 = column 0.
 uint8_t HatchRowMask(HatchStyle hatch, int64_t y) {
   int row = static_cast<int>(y & 7);
   uint8_t diagonal = static_cast<uint8_t>(1u << row);            // x == y
@@ -189,6 +192,8 @@ uint8_t HatchRowMask(HatchStyle hatch, int64_t y) {
   }
   return 0;
 }
+
+}  // namespace
 
 void SurfaceRaster::BrushSpan(int64_t y, int64_t x0, int64_t x1) const {
   const Brush& brush = state_.brush;

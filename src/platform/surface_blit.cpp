@@ -47,9 +47,11 @@ bool SameMemory(const PixelView& source, const Surface& surface) {
   return sourceFirst < last && first < sourceLast;
 }
 
-// MixPixels over a row, byte by byte in 16-bit arithmetic (every step of
-// (v + 128 + ((v + 128) >> 8)) >> 8 fits 16 bits for v <= 255 * 255), which
-// compilers turn into wide vector code; the unused top byte is cleared after.
+// dst = (src * weight + dst * (255 - weight) + 127) / 255 per channel, the
+// exact value rounded to nearest, computed as (t + (t >> 8)) >> 8 with
+// t = v + 128, which equals it for v <= 255 * 255 and keeps every step within
+// 16 bits; byte by byte so that compilers turn it into wide vector code. The
+// unused top byte is cleared after.
 void BlendRow(uint32_t* to, const uint32_t* from, int64_t count, uint32_t weight) {
   auto* target = reinterpret_cast<uint8_t*>(to);
   const auto* source = reinterpret_cast<const uint8_t*>(from);

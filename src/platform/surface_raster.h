@@ -62,7 +62,6 @@ class LinePainter {
   // wider pens cover every sample within half the width of the segment
   // (round ends), with an even width centred between pixel rows/columns.
   void Segment(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
-  bool Draws() const { return draws_; }
   bool Dashed() const { return period_ != 0; }
   // One pixel of a one-pixel pen's pattern at the current position of the
   // pattern, which then moves on by one.
@@ -82,25 +81,5 @@ class LinePainter {
   int32_t period_;    // 0: solid
   int64_t phase_ = 0; // pixels drawn so far along the pattern
 };
-
-// Bit (x & 7) of row (y & 7) of a hatch pattern, bit 0 = column 0.
-uint8_t HatchRowMask(HatchStyle hatch, int64_t y);
-
-// Per-channel mix of two pixels: (a * weight + b * (255 - weight) + 127) / 255,
-// the exact value rounded to nearest; weight 0..255. Red and blue share one
-// 32-bit word in 16-bit lanes; for v <= 255 * 255, (v + 127) / 255 equals
-// (t + (t >> 8)) >> 8 with t = v + 128.
-inline uint32_t MixPixels(uint32_t a, uint32_t b, uint32_t weight) {
-  uint32_t inverse = 255 - weight;
-  uint32_t redBlue = (a & 0xFF00FFu) * weight + (b & 0xFF00FFu) * inverse + 0x00800080u;
-  redBlue = ((redBlue + ((redBlue >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-  uint32_t green = ((a >> 8) & 0xFFu) * weight + ((b >> 8) & 0xFFu) * inverse + 128u;
-  green = ((green + (green >> 8)) >> 8) & 0xFFu;
-  return redBlue | (green << 8);
-}
-
-// Floor and ceiling of a quotient with a positive divisor.
-inline int64_t FloorDiv(int64_t n, int64_t d) { return n >= 0 ? n / d : -((-n + d - 1) / d); }
-inline int64_t CeilDiv(int64_t n, int64_t d) { return -FloorDiv(-n, d); }
 
 }  // namespace tapsmith

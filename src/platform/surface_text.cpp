@@ -8,6 +8,19 @@
 namespace tapsmith {
 namespace {
 
+// Per-channel mix of two pixels: (a * weight + b * (255 - weight) + 127) / 255,
+// the exact value rounded to nearest; weight 0..255. Red and blue share one
+// 32-bit word in 16-bit lanes; for v <= 255 * 255, (v + 127) / 255 equals
+// (t + (t >> 8)) >> 8 with t = v + 128.
+inline uint32_t MixPixels(uint32_t a, uint32_t b, uint32_t weight) {
+  uint32_t inverse = 255 - weight;
+  uint32_t redBlue = (a & 0xFF00FFu) * weight + (b & 0xFF00FFu) * inverse + 0x00800080u;
+  redBlue = ((redBlue + ((redBlue >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+  uint32_t green = ((a >> 8) & 0xFFu) * weight + ((b >> 8) & 0xFFu) * inverse + 128u;
+  green = ((green + (green >> 8)) >> 8) & 0xFFu;
+  return redBlue | (green << 8);
+}
+
 void PaintText(SurfaceRaster& raster, int32_t x, int32_t y, std::string_view utf8) {
   const Surface::State& state = raster.State();
   Font* font = state.font.Get();

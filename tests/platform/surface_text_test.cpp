@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/surface.h"
 #include "platform/surface_test_support.h"
 
@@ -45,6 +47,31 @@ TEST(SurfaceText, GlyphDarkensOnlyInsideItsCellWithCoverageBlending) {
   }
   EXPECT_GT(changed, 10);
   EXPECT_GT(full, 0) << "the stems are fully covered";
+}
+
+TEST(SurfaceText, CoverageBlendsTheTextColourExactly) {
+  const ColourRef background = 0x70A0D0;
+  Surface surface = Filled(40, 40, background);
+  surface.SetFont(OpenFont("Tahoma", 24, false, false));
+  surface.SetTextColour(kText);
+  surface.SetBackgroundMode(BackgroundMode::kTransparent);
+  surface.SetTextAnchor(kTextBaseline);
+  surface.DrawText(8, 30, "&");
+  const Glyph& glyph = surface.GetFont()->GlyphOf(U'&');
+  ASSERT_GT(glyph.width * glyph.height, 0);
+  int partial = 0;
+  for (int j = 0; j < glyph.height; ++j)
+    for (int i = 0; i < glyph.width; ++i) {
+      int c = glyph.coverage[j * glyph.width + i];
+      partial += c > 0 && c < 255;
+      ColourRef expected = 0;
+      for (int shift : {0, 8, 16}) {
+        double mixed = (((kText >> shift) & 0xFF) * c + ((background >> shift) & 0xFF) * (255.0 - c)) / 255.0;
+        expected |= static_cast<ColourRef>(std::lround(mixed)) << shift;
+      }
+      ASSERT_EQ(PixelColour(surface, 8 + glyph.left + i, 30 - glyph.top + j), expected) << i << "," << j;
+    }
+  EXPECT_GT(partial, 0) << "anti-aliased edges";
 }
 
 TEST(SurfaceText, AnchorsPlaceTheSameImage) {
