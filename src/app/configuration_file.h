@@ -11,6 +11,7 @@ namespace tapsmith {
 
 inline constexpr const char* kConfigurationSection = "Main";
 
+// After CannotWrite or CannotRead, errno tells why.
 enum class ConfigurationFileResult {
   Done,
   LoadedTapsNotExported,  // loaded taps are no design: nothing was written

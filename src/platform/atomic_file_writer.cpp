@@ -64,7 +64,8 @@ MappedFile::Status MappedFile::Open(const char* path) {
   }
   struct stat info;
   Status status = Status::Unreadable;
-  if (::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) &&
+  bool known = ::fstat(descriptor, &info) == 0;
+  if (known && S_ISREG(info.st_mode) &&
       static_cast<unsigned long long>(info.st_size) <= SIZE_MAX) {
     size_ = static_cast<std::size_t>(info.st_size);
     if (size_ == 0) {
@@ -81,6 +82,7 @@ MappedFile::Status MappedFile::Open(const char* path) {
     }
   }
   ::close(descriptor);
+  if (status == Status::Unreadable && known && !S_ISREG(info.st_mode)) errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
   return status;
 }
 
@@ -110,8 +112,14 @@ bool AtomicFileWriter::Begin(const char* path) {
   mode_t mode = 0666;  // the umask applies to a new file
   bool exists = ::stat(target_.c_str(), &info) == 0;
   if (exists) {
-    if (!S_ISREG(info.st_mode)) return false;
-    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
+    if (!S_ISREG(info.st_mode)) {
+      errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+      return false;
+    }
+    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+      errno = EACCES;
+      return false;
+    }
     mode = info.st_mode & 07777;
   }
   static std::atomic<unsigned> sequence{0};
@@ -195,7 +203,12 @@ bool CreateFolders(std::string_view folder) {
     ZoneString prefix = path.substr(0, position);
     if (::mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) return false;
   }
-  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  if (::stat(path.c_str(), &info) != 0) return false;
+  if (!S_ISDIR(info.st_mode)) {
+    errno = ENOTDIR;
+    return false;
+  }
+  return true;
 }
 
 bool CreateParentFolders(std::string_view path) { return CreateFolders(ParentFolder(path)); }

@@ -46,7 +46,8 @@ class MappedFile {
   ~MappedFile();
 
   // Missing: no such file (or a missing folder on the way). Unreadable: it
-  // exists but is not a regular file or cannot be opened or mapped.
+  // exists but is not a regular file or cannot be opened or mapped. errno
+  // tells why when the file was not mapped.
   Status Open(const char* path);
   void Close();
   std::string_view View() const { return {data_, size_}; }
@@ -66,7 +67,7 @@ void SetFileWriteFunction(FileWriteFunction function);
 // Replaces one file: the bytes go to a new file beside it, which is synced
 // and renamed over the target only when everything was written. Until
 // Commit succeeds the target is untouched; an abandoned writer removes its
-// temporary file.
+// temporary file. When Begin, Write or Commit fails, errno tells why.
 class AtomicFileWriter final : public ByteSink {
  public:
   AtomicFileWriter() = default;

@@ -125,7 +125,11 @@ TEST_F(ConfigurationFileTest, MissingFileReadsAsAllKeysMissing) {
   for (const Case& c : cases) {
     FilterSpecification loaded;
     std::memset(&loaded, 0x5A, sizeof loaded);
+    errno = 0;
     EXPECT_EQ(ImportFilterConfiguration(c.path, loaded), c.result) << c.path;
+    if (c.result == ConfigurationFileResult::CannotRead) {
+      EXPECT_EQ(errno, c.path == folder_ ? EISDIR : ENOENT) << c.path;
+    }
     EXPECT_STREQ(loaded.filterShape, "");
     EXPECT_STREQ(loaded.windowFunction, "");
     EXPECT_STREQ(loaded.dataFormat, "");
@@ -247,8 +251,10 @@ TEST_F(ConfigurationFileTest, ExportFailuresAreReportedAndChangeNothing) {
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
 
   chmod(path.c_str(), 0444);
+  errno = 0;
   EXPECT_EQ(ExportFilterConfiguration(path, DefaultFilterSpecification),
             ConfigurationFileResult::CannotWrite);
+  EXPECT_EQ(errno, EACCES);
   EXPECT_EQ(Read(path), original);
   EXPECT_EQ(ExportFilterConfiguration(path + "/below.flt", DefaultFilterSpecification),
             ConfigurationFileResult::CannotWrite);
