@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <time.h>
 
+#include <atomic>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -106,6 +108,40 @@ class X11Fixture : public ::testing::Test {
   bool ShowAndWait(NativeWindow window, ShowCommand command = ShowCommand::kShow) {
     ShowNativeWindow(window, command);
     return PumpUntil([window](const Seen& seen) { return Is(seen, window, kMessagePaint); });
+  }
+
+  // The server's window of that client geometry (top-level, viewable), or 0.
+  Window FindServerWindow(int x, int y, int width, int height) {
+    Window handle = 0;
+    Window root = DefaultRootWindow(probe_), parent, *children = nullptr;
+    unsigned count = 0;
+    XQueryTree(probe_, root, &root, &parent, &children, &count);
+    for (unsigned i = 0; i < count; ++i) {
+      XWindowAttributes attributes;
+      XGetWindowAttributes(probe_, children[i], &attributes);
+      if (attributes.x == x && attributes.y == y && attributes.width == width && attributes.height == height &&
+          attributes.map_state == IsViewable) {
+        handle = children[i];
+      }
+    }
+    if (children) XFree(children);
+    return handle;
+  }
+
+  // Number of items of a property, -1 when it is missing.
+  long PropertyLength(Window handle, const char* name) {
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    long result = -1;
+    if (XGetWindowProperty(probe_, handle, XInternAtom(probe_, name, False), 0, 1 << 20, False, AnyPropertyType, &type,
+                           &format, &count, &after, &data) == Success &&
+        type != None) {
+      result = static_cast<long>(count);
+    }
+    if (data) XFree(data);
+    return result;
   }
 
   void MovePointer(int x, int y) {
@@ -300,23 +336,28 @@ TEST_F(X11BackEndTest, ResizeAndMaximiseWithoutAWindowManager) {
   EXPECT_FALSE(IsNativeWindowMaximised(window));
 }
 
-TEST_F(X11BackEndTest, CloseButtonArrivesAsACloseCommand) {
-  NativeWindow window = Make(kWindowFramed, 50, 60, 100, 100);
+TEST_F(X11BackEndTest, PropertiesAndTheCloseButton) {
+  NativeWindow window = Make(kWindowFramed, 50, 60, 100, 100, kStyleResizable);
   ASSERT_TRUE(ShowAndWait(window)) << SeenCodes();
-  // What a window manager sends for the close button (ICCCM WM_DELETE_WINDOW).
-  Window handle = 0;
-  Window root = DefaultRootWindow(probe_), parent, *children = nullptr;
-  unsigned count = 0;
-  XQueryTree(probe_, root, &root, &parent, &children, &count);
-  for (unsigned i = 0; i < count; ++i) {
-    XWindowAttributes attributes;
-    XGetWindowAttributes(probe_, children[i], &attributes);
-    if (attributes.x == 50 && attributes.y == 60 && attributes.width == 100 && attributes.map_state == IsViewable) {
-      handle = children[i];
-    }
-  }
-  if (children) XFree(children);
+  Window handle = FindServerWindow(50, 60, 100, 100);
   ASSERT_NE(handle, 0u);
+  // Title and icon reach the window manager's properties.
+  EXPECT_EQ(PropertyLength(handle, "_NET_WM_NAME"), static_cast<long>(std::strlen("Tapsmith test \xCE\xB1")));
+  std::vector<uint32_t> icon(16 * 16, 0xFF204080);
+  SetWindowIcon(window, icon.data(), 16, 16);
+  EXPECT_EQ(PropertyLength(handle, "_NET_WM_ICON"), 2 + 16 * 16);
+  SetWindowIcon(window, nullptr, 0, 0);
+  EXPECT_EQ(PropertyLength(handle, "_NET_WM_ICON"), -1);
+  SetWindowSizeLimits(window, 80, 70, 0, 0);
+  XSizeHints hints{};
+  long supplied = 0;
+  ASSERT_TRUE(XGetWMNormalHints(probe_, handle, &hints, &supplied));
+  EXPECT_TRUE(hints.flags & PMinSize);
+  EXPECT_EQ(hints.min_width, 80);
+  EXPECT_EQ(hints.min_height, 70);
+  EXPECT_FALSE(hints.flags & PMaxSize);
+
+  // What a window manager sends for the close button (ICCCM WM_DELETE_WINDOW).
   XEvent event{};
   event.xclient.type = ClientMessage;
   event.xclient.window = handle;
@@ -354,6 +395,114 @@ TEST_F(X11BackEndTest, MonitorsAndWorkArea) {
   EXPECT_EQ(monitor.area.Height(), 1024);
   EXPECT_EQ(DesktopWorkArea().Width(), 1280) << "no panels without a window manager";
   EXPECT_EQ(MonitorFromPoint(5, 5), 0);
+}
+
+// Another program owns the clipboard and answers as told: text sent in small
+// incremental chunks, only an image, or nothing at all. Runs in a child
+// process with its own connection until the request is served.
+enum class ForeignOwner { kIncrementalText, kImageOnly, kSilent };
+
+void RunForeignOwner(const char* displayName, ForeignOwner mode, const std::string& text, int readyFd) {
+  Display* d = XOpenDisplay(displayName);
+  if (!d) _exit(2);
+  Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+  Atom clipboard = XInternAtom(d, "CLIPBOARD", False);
+  Atom targets = XInternAtom(d, "TARGETS", False);
+  Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+  Atom incr = XInternAtom(d, "INCR", False);
+  Atom png = XInternAtom(d, "image/png", False);
+  XSetSelectionOwner(d, clipboard, w, CurrentTime);
+  XSync(d, False);
+  char c = 'r';
+  if (write(readyFd, &c, 1) != 1) _exit(3);
+  Window requestor = 0;
+  Atom property = None;
+  size_t offset = 0;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (XPending(d) == 0) {
+      pollfd descriptor{ConnectionNumber(d), POLLIN, 0};
+      poll(&descriptor, 1, 20);
+      continue;
+    }
+    XEvent event;
+    XNextEvent(d, &event);
+    if (event.type == SelectionRequest && mode != ForeignOwner::kSilent) {
+      XSelectionRequestEvent& r = event.xselectionrequest;
+      XEvent reply{};
+      reply.xselection.type = SelectionNotify;
+      reply.xselection.requestor = r.requestor;
+      reply.xselection.selection = r.selection;
+      reply.xselection.target = r.target;
+      reply.xselection.time = r.time;
+      reply.xselection.property = None;
+      if (r.target == targets) {
+        Atom list[2] = {targets, mode == ForeignOwner::kImageOnly ? png : utf8};
+        XChangeProperty(d, r.requestor, r.property, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(list), 2);
+        reply.xselection.property = r.property;
+      } else if (r.target == utf8 && mode == ForeignOwner::kIncrementalText) {
+        XSelectInput(d, r.requestor, PropertyChangeMask);
+        long size = static_cast<long>(text.size());
+        XChangeProperty(d, r.requestor, r.property, incr, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&size), 1);
+        reply.xselection.property = r.property;
+        requestor = r.requestor;
+        property = r.property;
+      }
+      XSendEvent(d, r.requestor, False, NoEventMask, &reply);
+      XFlush(d);
+    } else if (event.type == PropertyNotify && event.xproperty.window == requestor &&
+               event.xproperty.atom == property && event.xproperty.state == PropertyDelete) {
+      // An odd chunk size splits two-byte characters between chunks.
+      size_t chunk = std::min<size_t>(999, text.size() - offset);
+      XChangeProperty(d, requestor, property, utf8, 8, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(text.data() + offset), static_cast<int>(chunk));
+      XFlush(d);
+      offset += chunk;
+      if (chunk == 0) break;
+    }
+  }
+  XCloseDisplay(d);
+  _exit(0);
+}
+
+TEST_F(X11BackEndTest, ClipboardOfAnotherProgram) {
+  std::string text;
+  for (int i = 0; i < 700; ++i) text += "\xCE\xB1=" + std::to_string(i) + ";";
+  std::u16string expected;
+  for (int i = 0; i < 700; ++i) {
+    expected += u"\u03b1=";
+    for (char digit : std::to_string(i)) expected += static_cast<char16_t>(digit);
+    expected += u";";
+  }
+  struct Case {
+    ForeignOwner mode;
+    ClipboardResult result;
+  };
+  const Case cases[] = {{ForeignOwner::kIncrementalText, ClipboardResult::kOk},
+                        {ForeignOwner::kImageOnly, ClipboardResult::kNoText},
+                        {ForeignOwner::kSilent, ClipboardResult::kUnavailable}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.mode));
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) RunForeignOwner(server_->DisplayName().c_str(), c.mode, text, ready[1]);
+    close(ready[1]);
+    char signal = 0;
+    pollfd descriptor{ready[0], POLLIN, 0};
+    ASSERT_GT(poll(&descriptor, 1, 5000), 0);
+    ASSERT_EQ(read(ready[0], &signal, 1), 1);
+    close(ready[0]);
+    ZoneVector<char16_t> got;
+    EXPECT_EQ(GetClipboardText(got), c.result);
+    if (c.result == ClipboardResult::kOk) {
+      EXPECT_EQ(std::u16string(got.begin(), got.end()), expected);
+    }
+    kill(child, SIGTERM);
+    int status;
+    waitpid(child, &status, 0);
+  }
 }
 
 // The clipboard between two processes: the child owns it first, then the parent.

@@ -254,6 +254,7 @@ void X11BackEnd::ApplyIcon(NativeWindowRecord& window, const uint32_t* pixels, i
   Window handle = Native(window).handle;
   if (!pixels) {
     XDeleteProperty(display_, handle, atoms_.netWmIcon);
+    XFlush(display_);
     return;
   }
   // EWMH _NET_WM_ICON: width, height, then ARGB pixels, each in a long.

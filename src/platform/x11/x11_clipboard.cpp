@@ -161,6 +161,12 @@ bool X11BackEnd::ReadTransfer(ZoneVector<char>& bytes, Atom& type, int milliseco
                            &chunkType, &format, &count, &after, &data) != Success) {
       return false;
     }
+    // A notice older than the transfer (our own deletions, the INCR property
+    // itself) finds no property: wait on.
+    if (chunkType == None) {
+      if (data) XFree(data);
+      continue;
+    }
     append(data, count, format);
     if (data) XFree(data);
     if (count == 0) {
