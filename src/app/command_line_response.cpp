@@ -1,6 +1,7 @@
 // The response curves as text: one row per point, the frequency (or the tap
 // position of the time-domain curve) first, then the curve values.
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 
 #include "app/command_line_output.h"
@@ -19,6 +20,10 @@ void AppendPosition(TextString& out, double position) {
 }
 
 void AppendValue(TextString& out, double value) {
+  if (std::isnan(value)) {
+    out.Append("\tnan");  // the C library would print the sign of a NaN
+    return;
+  }
   char text[40];
   const int length = std::snprintf(text, sizeof text, "\t%.9g", value);
   if (length > 0) out.Append({text, static_cast<std::size_t>(length)});

@@ -82,6 +82,20 @@ TEST(FilterSession, UnknownLabelsResolveToTheFirstEntries) {
   EXPECT_STREQ(session.Specification().windowFunction, "Rectangular");
   EXPECT_STREQ(session.Specification().dataFormat, "Floating point");
   EXPECT_EQ(session.Module().Shape(), static_cast<std::uint32_t>(kShapeNone));
+
+  // A configuration with every key missing: empty texts and zero counts,
+  // which the fields bound to their minimums.
+  FilterSpecification empty = DefaultFilterSpecification;
+  CopyLabel(empty.filterShape, "");
+  CopyLabel(empty.windowFunction, "");
+  empty.firSize = 0;
+  empty.cicDecimation = 0;
+  session.ApplySpecification(empty);
+  EXPECT_STREQ(session.Specification().filterShape, "None");
+  EXPECT_STREQ(session.Specification().windowFunction, "Rectangular");
+  EXPECT_EQ(session.Specification().firSize, 2u);
+  EXPECT_EQ(session.Specification().cicDecimation, 2u);
+  EXPECT_EQ(session.Module().TapCount(), 2u);
 }
 
 TEST(FilterSession, PickingLoadedTapsByHandIsRefusedAndChangesNothing) {
