@@ -99,7 +99,7 @@ int MonitorFromPoint(int32_t x, int32_t y) {
   return -1;
 }
 
-int MonitorFromNativeWindow(uint32_t window) {
+int MonitorFromNativeWindow(NativeWindow window) {
   NativeWindowRecord* record = FindWindowRecord(window);
   if (!record) return -1;
   int count = MonitorCount();

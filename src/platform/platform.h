@@ -42,6 +42,10 @@ void ShutdownPlatform();
 // The running back end; kAutomatic when none runs.
 PlatformKind CurrentPlatformKind();
 
+// A native window id; 0 is no window. Ids are never reused within a run, so a
+// stale id is simply unknown: every operation on it does nothing or returns 0.
+using NativeWindow = uint32_t;
+
 // ---------------------------------------------------------------------------
 // Rectangles and monitors
 
@@ -69,16 +73,12 @@ bool GetMonitor(int index, MonitorInfo& out);
 // The monitor holding the point, or -1 when it lies on none.
 int MonitorFromPoint(int32_t x, int32_t y);
 // The monitor that holds most of the window, or -1 when it meets none.
-int MonitorFromNativeWindow(uint32_t window);
+int MonitorFromNativeWindow(NativeWindow window);
 // Work area of the primary monitor (the desktop work area).
 PlatformRect DesktopWorkArea();
 
 // ---------------------------------------------------------------------------
 // Messages
-
-// A native window id; 0 is no window. Ids are never reused within a run, so a
-// stale id is simply unknown: every operation on it does nothing or returns 0.
-using NativeWindow = uint32_t;
 
 // Message codes. They carry the numeric values of the Windows messages the
 // toolkit's translation table is written for.

@@ -17,6 +17,7 @@
 #include "x11_test_server.h"
 
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -64,6 +65,46 @@ std::string SeenCodes() {
 }
 
 bool Is(const Seen& seen, NativeWindow window, uint32_t code) { return seen.window == window && seen.code == code; }
+
+// Presents a gradient and then a red patch, and reads the screen back.
+void CheckPresentedPixels(Display* probe) {
+  NativeWindowParams params;
+  params.windowClass = RegisterWindowClass("TapsmithPresent", Record, 0);
+  params.x = 10;
+  params.y = 20;
+  params.width = 64;
+  params.height = 48;
+  NativeWindow window = CreateNativeWindow(params);
+  ASSERT_NE(window, 0u);
+  ShowNativeWindow(window, ShowCommand::kShowInactive);
+  ASSERT_TRUE(PumpUntil([window](const Seen& seen) { return Is(seen, window, kMessagePaint); }));
+  std::vector<uint32_t> image(64 * 48);
+  for (int y = 0; y < 48; ++y) {
+    for (int x = 0; x < 64; ++x) image[y * 64 + x] = static_cast<uint32_t>(x * 4) << 16 | static_cast<uint32_t>(y * 5) << 8 | 0x33;
+  }
+  ASSERT_TRUE(PresentPixels(window, image.data(), 64, 48, 64, {0, 0, 64, 48}));
+  // A second, partial present changes only its rectangle.
+  std::vector<uint32_t> red(64 * 48, 0xFF0000);
+  ASSERT_TRUE(PresentPixels(window, red.data(), 64, 48, 64, {8, 8, 16, 12}));
+  // The server draws on its own schedule: read back until the image is there.
+  int wrong = -1;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (wrong != 0 && std::chrono::steady_clock::now() < deadline) {
+    PumpFor(5);
+    XImage* screen = XGetImage(probe, DefaultRootWindow(probe), 10, 20, 64, 48, AllPlanes, ZPixmap);
+    ASSERT_NE(screen, nullptr);
+    wrong = 0;
+    for (int y = 0; y < 48; ++y) {
+      for (int x = 0; x < 64; ++x) {
+        bool inRed = x >= 8 && x < 16 && y >= 8 && y < 12;
+        uint32_t expected = inRed ? 0xFF0000u : image[y * 64 + x];
+        if ((XGetPixel(screen, x, y) & 0xFFFFFF) != expected) ++wrong;
+      }
+    }
+    XDestroyImage(screen);
+  }
+  EXPECT_EQ(wrong, 0);
+}
 
 class X11Fixture : public ::testing::Test {
  protected:
@@ -168,36 +209,39 @@ class X11BackEndTest : public X11Fixture {
 };
 std::unique_ptr<testing::X11TestServer> X11BackEndTest::server_;
 
-TEST_F(X11BackEndTest, PresentedPixelsReachTheScreen) {
-  NativeWindow window = Make(kWindowPopup, 10, 20, 64, 48);
-  ASSERT_NE(window, 0u);
-  ASSERT_TRUE(ShowAndWait(window, ShowCommand::kShowInactive));
-  std::vector<uint32_t> image(64 * 48);
-  for (int y = 0; y < 48; ++y) {
-    for (int x = 0; x < 64; ++x) image[y * 64 + x] = static_cast<uint32_t>(x * 4) << 16 | static_cast<uint32_t>(y * 5) << 8 | 0x33;
-  }
-  ASSERT_TRUE(PresentPixels(window, image.data(), 64, 48, 64, {0, 0, 64, 48}));
-  // A second, partial present changes only its rectangle.
-  std::vector<uint32_t> red(64 * 48, 0xFF0000);
-  ASSERT_TRUE(PresentPixels(window, red.data(), 64, 48, 64, {8, 8, 16, 12}));
-  // The server draws on its own schedule: read back until the image is there.
-  int wrong = -1;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  while (wrong != 0 && std::chrono::steady_clock::now() < deadline) {
-    PumpFor(5);
-    XImage* screen = XGetImage(probe_, DefaultRootWindow(probe_), 10, 20, 64, 48, AllPlanes, ZPixmap);
-    ASSERT_NE(screen, nullptr);
-    wrong = 0;
-    for (int y = 0; y < 48; ++y) {
-      for (int x = 0; x < 64; ++x) {
-        bool inRed = x >= 8 && x < 16 && y >= 8 && y < 12;
-        uint32_t expected = inRed ? 0xFF0000u : image[y * 64 + x];
-        if ((XGetPixel(screen, x, y) & 0xFFFFFF) != expected) ++wrong;
-      }
-    }
-    XDestroyImage(screen);
-  }
-  EXPECT_EQ(wrong, 0);
+TEST_F(X11BackEndTest, PresentedPixelsReachTheScreen) { CheckPresentedPixels(probe_); }
+
+TEST(X11WithoutSharedMemory, PresentedPixelsReachTheScreen) {
+  if (!testing::ProgramInstalled("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+  testing::X11TestServer server(false, "MIT-SHM");
+  if (!server.Running()) GTEST_SKIP() << "Xvfb did not start";
+  ASSERT_TRUE(InitialisePlatform(PlatformKind::kX11));
+  Display* probe = XOpenDisplay(server.DisplayName().c_str());
+  ASSERT_NE(probe, nullptr);
+  int major, minor;
+  Bool pixmaps;
+  EXPECT_FALSE(XShmQueryVersion(probe, &major, &minor, &pixmaps)) << "the server should lack MIT-SHM";
+  CheckPresentedPixels(probe);
+  XCloseDisplay(probe);
+  ShutdownPlatform();
+}
+
+TEST(X11Choice, HeadlessWhenAskedEvenWithADisplay) {
+  if (!testing::ProgramInstalled("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+  testing::X11TestServer server(false);
+  if (!server.Running()) GTEST_SKIP() << "Xvfb did not start";
+  setenv("TAPSMITH_HEADLESS", "1", 1);
+  ASSERT_TRUE(InitialisePlatform());
+  EXPECT_EQ(CurrentPlatformKind(), PlatformKind::kHeadless);
+  ShutdownPlatform();
+  unsetenv("TAPSMITH_HEADLESS");
+  ASSERT_TRUE(InitialisePlatform());
+  EXPECT_EQ(CurrentPlatformKind(), PlatformKind::kX11);
+  ShutdownPlatform();
+  unsetenv("DISPLAY");
+  ASSERT_TRUE(InitialisePlatform());
+  EXPECT_EQ(CurrentPlatformKind(), PlatformKind::kHeadless) << "no display: headless";
+  ShutdownPlatform();
 }
 
 TEST_F(X11BackEndTest, CaptureFollowsThePointerOutsideTheWindow) {

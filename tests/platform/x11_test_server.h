@@ -25,7 +25,8 @@ inline bool ProgramInstalled(const char* name) {
 class X11TestServer {
  public:
   // Starts Xvfb (and the window manager when asked); Running() tells whether it worked.
-  explicit X11TestServer(bool withWindowManager, const char* screen = "1280x1024x24") {
+  // `disabledExtension` names a server extension to leave out (e.g. "MIT-SHM").
+  explicit X11TestServer(bool withWindowManager, const char* disabledExtension = nullptr) {
     int fds[2];
     if (pipe(fds) != 0) return;
     server_ = fork();
@@ -35,8 +36,13 @@ class X11TestServer {
       dup2(devNull, 1);
       dup2(devNull, 2);
       std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp", "-noreset",
-             static_cast<char*>(nullptr));
+      if (disabledExtension) {
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+               "-noreset", "-extension", disabledExtension, static_cast<char*>(nullptr));
+      } else {
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+               "-noreset", static_cast<char*>(nullptr));
+      }
       _exit(127);
     }
     close(fds[1]);
