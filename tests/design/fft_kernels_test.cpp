@@ -9,6 +9,14 @@
 #include "design/fft_twiddles.h"
 #include "design/fft_test_support.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TAPSMITH_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TAPSMITH_TEST_SANITIZED 1
+#endif
+#endif
+
 namespace tapsmith {
 namespace {
 
@@ -144,6 +152,9 @@ TEST(FftTwiddles, ConcurrentAcquireAndReleaseKeepCountsConsistent) {
 // The largest sizes: the plain reference is computed once per size and every
 // variant this processor runs is compared with it.
 TEST(FftVariants, KernelsMatchPlainOnLargestSizes) {
+#ifdef TAPSMITH_TEST_SANITIZED
+  GTEST_SKIP() << "minutes under the sanitizers; the release build runs it";
+#endif
   for (uint32_t log2 = 21; log2 <= kFftMaxLog2; ++log2) {
     FftTwiddleSet twiddles;
     ASSERT_TRUE(twiddles.Acquire(log2));
