@@ -13,7 +13,7 @@
 
 namespace tapsmith {
 
-class MessageQueue {
+class MessageQueue : public ZoneObject {
  public:
   MessageQueue();
   ~MessageQueue();

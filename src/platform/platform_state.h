@@ -10,7 +10,7 @@
 
 namespace tapsmith {
 
-struct PlatformState {
+struct PlatformState : ZoneObject {
   PlatformBackEnd* backEnd = nullptr;
   MessageQueue* queue = nullptr;
 
