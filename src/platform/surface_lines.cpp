@@ -72,6 +72,11 @@ void LinePainter::Thin(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
   bool xMajor = adx >= ady;
   int64_t count = xMajor ? adx : ady;  // pixels drawn: the end point is left out
   if (count == 0) return;
+  if (period_ == 0 && dy == 0) {  // solid horizontal line: one span
+    raster_.SolidSpan(y0, dx > 0 ? x0 : x1 + 1, dx > 0 ? x1 : x0 + 1, ink_);
+    phase_ += count;
+    return;
+  }
   int64_t major0 = xMajor ? x0 : y0, minor0 = xMajor ? y0 : x0;
   int64_t majorStep = (xMajor ? dx : dy) < 0 ? -1 : 1;
   int64_t minorStep = (xMajor ? dy : dx) < 0 ? -1 : 1;
