@@ -33,6 +33,7 @@ class Zell_MessageBox : public Zell_FrameWindow {
   void Paint() override;
   int OnKey(int kind, uint32_t key) override;
 
+  std::string_view Message() const { return message_.View(); }
   int ButtonCount() const { return buttonCount_; }
   Zell_TextButton* Button(int index) const { return buttons_[index]; }
   // The kind (button code field) of a made button.

@@ -77,6 +77,7 @@ void Zell_Window::InvalidateTree(bool mark) {
 }
 
 void Zell_Window::DropBackBuffer() {
+  bufferFailed_ = false;
   if (HasState(kStatePainting)) {
     dropAfterPaint_ = true;
     return;
@@ -97,20 +98,26 @@ void ShowFatalError(std::string_view message) {
 
 void PaintWindow(Zell_Window* w, Surface* target) {
   if (w->HasState(kStateClosing)) return;
+  if (w->HasState(kStatePainting)) {
+    // A modal run started inside this pass (a fatal error box) dispatched a
+    // paint of the same window: it is served after the running pass.
+    w->SetState(kStateRepaintWhole);
+    return;
+  }
   w->ClearState(kStateNewBuffer);
-  if (!w->backBuffer) {
+  if (!w->backBuffer && !w->bufferFailed_) {
     auto* buffer = new Surface();
     if (buffer->Create(w->width, w->height)) {
       w->backBuffer = buffer;
     } else {
       delete buffer;
+      w->bufferFailed_ = true;
       // A window of no area has nothing to show and nothing to report.
       if (w->width > 0 && w->height > 0) {
         bool tooLarge = w->width > Surface::kMaxSide || w->height > Surface::kMaxSide;
         TextString message = Formatted(
             "Can't create compatible bitmap for painting!\nImage size: %dx%d\nControl name: %s\nError code: 0x%08X",
             w->width, w->height, w->text.CStr(), tooLarge ? kErrorInvalidSize : kErrorNoMemory);
-        w->SetState(kStateNewBuffer | kStateRepaintWhole);
         ShowFatalError(message.View());
       }
     }
@@ -181,6 +188,11 @@ void PaintWindow(Zell_Window* w, Surface* target) {
     delete w->backBuffer;
     w->backBuffer = nullptr;
     w->Invalidate(true);
+  }
+  if (!target && w->backBuffer && w->HasState(kStateRepaintWhole | kStateRepaintChild)) {
+    // Marked again while painting: ask for another pass.
+    w->ClearState(kStateRepaintRequested);
+    w->Invalidate(false);
   }
 }
 

@@ -313,6 +313,7 @@ class Zell_Window : public ZoneObject {
 
   bool focused_ = false;         // OnFocus(true) was the last one delivered
   bool dropAfterPaint_ = false;  // resized while painting: the buffer goes at the end of the pass
+  bool bufferFailed_ = false;    // the back buffer of this size could not be made (reported once)
 };
 
 // The paint pass of one window onto its target: the parent's back buffer for a

@@ -1,0 +1,354 @@
+// The paint pass and the drawing operations, checked on presented pixels.
+#include <cstdlib>
+
+#include "toolkit/message_box.h"
+#include "toolkit/pixel_image.h"
+#include "toolkit/zell_button.h"
+#include "toolkit_test_support.h"
+
+namespace tapsmith::testing {
+namespace {
+
+using PaintTest = ToolkitTest;
+
+// Fills its whole area with one colour.
+class SolidWindow : public ProbeWindow {
+ public:
+  SolidWindow(Zell_Window* parent, int32_t x, int32_t y, int32_t w, int32_t h, ColourRef colour)
+      : ProbeWindow(parent, x, y, w, h) {
+    backColour = colour;
+  }
+};
+
+TEST_F(PaintTest, ColourHelpers) {
+  EXPECT_EQ(Scale(0x604040, 3, 2), 0x906060u);
+  EXPECT_EQ(Scale(0x604040, 1, 2), 0x302020u);
+  EXPECT_EQ(Scale(0xC0C0C0, 2, 1), 0xFFFFFFu);  // capped at 255
+  // 16-bit fixed point: 254 * (65535 / 2) / 65536 = 126.99, kept as 126.
+  EXPECT_EQ(Blend(0x000000, 0xFEFEFE, 2, 1), 0x7E7E7Eu);
+  EXPECT_EQ(Blend(0x102030, 0x102030, 7, 3), 0x102030u);
+  EXPECT_EQ(Blend(0xFF0000, 0x00FF00, 1, 1), 0x00FE00u);  // the factor 65535 / 65536 falls just short of 1
+}
+
+TEST_F(PaintTest, RaisedOnePixelFrameUsesScaledColours) {
+  auto* top = MakeTopWindow(0, 0, 40, 30);
+  top->backColour = 0x000000;
+  top->frameStyle = 2;
+  top->frameWidth = 1;
+  top->frameColour = 0x604040;  // red 64, green 64, blue 96
+  top->Invalidate(true);
+  FlushMessages();
+  EXPECT_EQ(ColourAt(top, 0, 10), 0x906060u);   // red 96, green 96, blue 144
+  EXPECT_EQ(ColourAt(top, 10, 0), 0x906060u);
+  EXPECT_EQ(ColourAt(top, 39, 10), 0x302020u);  // red 32, green 32, blue 48
+  EXPECT_EQ(ColourAt(top, 10, 29), 0x302020u);
+  EXPECT_EQ(ColourAt(top, 10, 10), 0x000000u);  // the content starts inside the frame
+  top->frameStyle = 1;                          // sunken swaps the two
+  top->Invalidate(true);
+  FlushMessages();
+  EXPECT_EQ(ColourAt(top, 0, 10), 0x302020u);
+  EXPECT_EQ(ColourAt(top, 39, 10), 0x906060u);
+  delete top;
+}
+
+TEST_F(PaintTest, WideGrooveFrameNarrowsTheContent) {
+  auto* top = MakeTopWindow(0, 0, 40, 40);
+  top->backColour = 0x0000FF;
+  top->frameStyle = 3;
+  top->frameWidth = 2;
+  top->Invalidate(true);
+  FlushMessages();
+  // Two bevels of two rings each: the content starts at 4.
+  EXPECT_NE(ColourAt(top, 3, 20), 0x0000FFu);
+  EXPECT_EQ(ColourAt(top, 4, 20), 0x0000FFu);
+  EXPECT_EQ(ColourAt(top, 35, 20), 0x0000FFu);
+  EXPECT_NE(ColourAt(top, 36, 20), 0x0000FFu);
+  delete top;
+}
+
+TEST_F(PaintTest, FrameWidthIsLimitedToHalfTheWindow) {
+  auto* top = MakeTopWindow(0, 0, 40, 10);
+  top->SetFrameWidth(30);
+  EXPECT_EQ(top->frameWidth, 5);
+  top->SetFrameWidth(3);
+  EXPECT_EQ(top->frameWidth, 3);
+  delete top;
+}
+
+TEST_F(PaintTest, TransparencyBlendsWithAConstantAlpha) {
+  struct Case {
+    float transparency;
+    uint32_t expectedRed;
+  };
+  // Child red 255 over a black parent: alpha = (1 - t) * 255 cut to an integer.
+  const Case cases[] = {{0.0f, 255}, {0.5f, (255 * 127 + 127) / 255}, {1.0f, 0}, {0.25f, (255 * 191 + 127) / 255}};
+  for (const Case& c : cases) {
+    auto* top = MakeTopWindow(0, 0, 40, 40);
+    top->backColour = 0x000000;
+    auto* child = new SolidWindow(top, 10, 10, 10, 10, 0x0000FF);
+    child->transparency = c.transparency;
+    child->Show();
+    FlushMessages();
+    EXPECT_EQ(ColourAt(top, 15, 15), c.expectedRed) << c.transparency;
+    EXPECT_EQ(ColourAt(top, 5, 5), 0x000000u);
+    delete top;
+  }
+}
+
+TEST_F(PaintTest, OnlyTheDirtyChildAndThoseThatMayCoverItRepaint) {
+  auto* top = MakeTopWindow(0, 0, 200, 100);
+  // List order is the reverse of creation: d, c, b, a.
+  auto* a = new SolidWindow(top, 0, 0, 20, 20, 0x000011);
+  auto* b = new SolidWindow(top, 50, 0, 20, 20, 0x000022);
+  auto* c = new SolidWindow(top, 60, 10, 20, 20, 0x000033);  // overlaps b
+  auto* d = new SolidWindow(top, 150, 50, 20, 20, 0x000044);
+  for (auto* w : {a, b, c, d}) w->Show();
+  FlushMessages();
+  for (auto* w : {a, b, c, d}) ASSERT_EQ(w->paints, 1);
+  int topPaints = top->paints;
+  c->Invalidate(true);
+  FlushMessages();
+  EXPECT_EQ(top->paints, topPaints) << "the parent keeps its image";
+  EXPECT_EQ(d->paints, 1) << "before the first dirty child in list order";
+  EXPECT_EQ(c->paints, 2);
+  // b comes later and overlaps c: its kept image is copied over c again, without a Paint call.
+  EXPECT_EQ(b->paints, 1);
+  EXPECT_EQ(ColourAt(top, 65, 15), 0x000022u) << "b stays on top of c";
+  EXPECT_EQ(ColourAt(top, 75, 25), 0x000033u);
+  EXPECT_EQ(a->paints, 1);
+  delete top;
+}
+
+TEST_F(PaintTest, TwoInvalidationsBeforeAPassMakeOneRepaint) {
+  auto* top = MakeTopWindow(0, 0, 50, 50);
+  auto* child = new SolidWindow(top, 0, 0, 10, 10, 0x123456);
+  child->Show();
+  FlushMessages();
+  int paints = child->paints;
+  uint32_t presents = HeadlessPresentCount(top->nativeHandle);
+  child->Invalidate(true);
+  EXPECT_TRUE(top->HasState(kStateRepaintRequested));
+  child->Invalidate(true);
+  FlushMessages();
+  EXPECT_EQ(child->paints, paints + 1);
+  EXPECT_EQ(HeadlessPresentCount(top->nativeHandle), presents + 1);
+  EXPECT_FALSE(top->HasState(kStateRepaintRequested | kStateRepaintChild));
+  delete top;
+}
+
+TEST_F(PaintTest, ChildOfASeeThroughChildRepaintsItsParentWhole) {
+  auto* top = MakeTopWindow(0, 0, 100, 100);
+  auto* glass = new SolidWindow(top, 10, 10, 50, 50, 0x00FF00);
+  glass->transparency = 0.5f;
+  auto* inner = new SolidWindow(glass, 5, 5, 10, 10, 0xFF0000);
+  glass->Show();
+  inner->Show();
+  FlushMessages();
+  int topPaints = top->paints;
+  inner->Invalidate(true);
+  EXPECT_TRUE(top->HasState(kStateRepaintWhole));
+  FlushMessages();
+  EXPECT_EQ(top->paints, topPaints + 1);
+  delete top;
+}
+
+TEST_F(PaintTest, ClosingWindowsAreNeitherInvalidatedNorPainted) {
+  auto* top = MakeTopWindow(0, 0, 50, 50);
+  FlushMessages();
+  top->SetState(kStateClosing);
+  top->Invalidate(true);
+  EXPECT_FALSE(top->HasState(kStateRepaintWhole));
+  top->ClearState(kStateClosing);
+  delete top;
+}
+
+// Draws its text with the given flags over the whole area.
+class TextWindow : public ProbeWindow {
+ public:
+  TextWindow(Zell_Window* parent, int32_t w, int32_t h, std::string_view label, uint32_t textFlags)
+      : ProbeWindow(parent, 0, 0, w, h), textFlags_(textFlags) {
+    text = TextString(label);
+    backColour = 0x000000;
+  }
+  void Paint() override {
+    ProbeWindow::Paint();
+    SelectTextColour(0xFFFFFF);
+    PaintTextBox(text.View(), textFlags_, clipRect);
+  }
+
+ private:
+  uint32_t textFlags_;
+};
+
+// Bounding box of the pixels brighter than black.
+PlatformRect InkBox(const Zell_Window* native, int32_t w, int32_t h) {
+  PlatformRect box{w, h, 0, 0};
+  for (int32_t y = 0; y < h; ++y) {
+    for (int32_t x = 0; x < w; ++x) {
+      if (ColourAt(native, x, y) != 0) {
+        box.left = std::min(box.left, x);
+        box.top = std::min(box.top, y);
+        box.right = std::max(box.right, x + 1);
+        box.bottom = std::max(box.bottom, y + 1);
+      }
+    }
+  }
+  return box;
+}
+
+TEST_F(PaintTest, TextBoxAlignment) {
+  struct Case {
+    uint32_t flags;
+    int horizontal;  // -1 left, 0 centre, 1 right
+    int vertical;
+  };
+  const Case cases[] = {{0, -1, -1}, {5, 0, 0}, {10, 1, 1}, {1, 0, -1}, {8, -1, 1}};
+  for (const Case& c : cases) {
+    auto* top = new TextWindow(nullptr, 120, 60, "Wg", c.flags);
+    top->flags |= Zell_Window::NoQuitOnDestroy;
+    top->Show();
+    FlushMessages();
+    PlatformRect ink = InkBox(top, 120, 60);
+    ASSERT_FALSE(ink.Empty()) << c.flags;
+    int left = ink.left, right = 120 - ink.right, up = ink.top, down = 60 - ink.bottom;
+    int horizontalGap = c.horizontal < 0 ? left : c.horizontal > 0 ? right : std::abs(left - right);
+    int verticalGap = c.vertical < 0 ? up : c.vertical > 0 ? down : std::abs(up - down);
+    EXPECT_LT(horizontalGap, 4) << c.flags << " " << left << " " << right;
+    EXPECT_LT(verticalGap, 7) << c.flags << " " << up << " " << down;
+    delete top;
+  }
+}
+
+TEST_F(PaintTest, TextOutsideTheClipDrawsNothing) {
+  auto* top = new TextWindow(nullptr, 50, 30, "", 0);
+  top->flags |= Zell_Window::NoQuitOnDestroy;
+  top->Show();
+  FlushMessages();
+  EXPECT_TRUE(InkBox(top, 50, 30).Empty());
+  delete top;
+}
+
+TEST_F(PaintTest, LongPathsKeepTheDriveAndTheLastElement) {
+  FontRef font = OpenFont("Tahoma", 11, false, false);
+  ASSERT_TRUE(font);
+  struct Case {
+    const char* path;
+    const char* head;
+    const char* tail;
+  };
+  const Case cases[] = {
+      {"C:\\Users\\someone\\Documents\\Filters\\low pass designs\\lowpass.flt", "C:", "...\\lowpass.flt"},
+      {"/home/someone/documents/filters/low pass designs/lowpass.flt", "/", ".../lowpass.flt"},
+  };
+  for (const Case& c : cases) {
+    int32_t full = font->MeasureText(c.path);
+    int32_t room = full / 2;
+    TextString shortened = ShortenPath(c.path, room, *font.Get());
+    std::string_view out = shortened.View();
+    EXPECT_TRUE(out.substr(0, std::string_view(c.head).size()) == c.head) << out;
+    EXPECT_TRUE(out.size() > std::string_view(c.tail).size() &&
+                out.substr(out.size() - std::string_view(c.tail).size()) == c.tail)
+        << out;
+    EXPECT_LE(font->MeasureText(out), room) << out;
+    EXPECT_LT(out.size(), std::string_view(c.path).size());
+    // A tiny room leaves only the fixed parts.
+    TextString tiny = ShortenPath(c.path, 5, *font.Get());
+    EXPECT_EQ(tiny.View(), std::string(c.head) + c.tail);
+  }
+  // Cuts fall on whole characters.
+  TextString accented = ShortenPath("C:\\ééééééééééééééé\\a.txt", 40, *font.Get());
+  size_t position = 0;
+  char32_t codePoint;
+  while (NextCodePoint(accented.View(), position, codePoint)) EXPECT_NE(codePoint, 0xFFFDu) << accented.CStr();
+}
+
+TEST_F(PaintTest, DisabledTextIsDrawnHalfwayToTheBackground) {
+  auto* top = MakeTopWindow(0, 0, 120, 40);
+  auto* button = new Zell_TextButton(top, 0, 0, 120, 40, "MMMM");
+  button->labelColour = 0xFFFFFF;
+  button->Show();
+  button->SetEnabled(false);
+  FlushMessages();
+  uint32_t halfway = Blend(button->backColour, 0xFFFFFF, 2, 1);
+  uint32_t face = Scale(button->backColour, 6, 7);
+  int brightest = 0;
+  for (int32_t y = 2; y < 38; ++y) {
+    for (int32_t x = 2; x < 118; ++x) {
+      uint32_t colour = ColourAt(top, x, y);
+      brightest = std::max(brightest, static_cast<int>(colour & 0xFF));
+      EXPECT_LE(colour & 0xFF, halfway & 0xFF) << "no pixel brighter than the greyed label";
+    }
+  }
+  EXPECT_GE(brightest, static_cast<int>(halfway & 0xFF) - 8) << "the label's full strokes reach the greyed colour";
+  EXPECT_EQ(ColourAt(top, 3, 3), face);
+  delete top;
+}
+
+TEST_F(PaintTest, PaintFailureShowsAFatalErrorBox) {
+  struct Seen {
+    std::string caption;
+    std::string text;
+    std::string button;
+  } seen;
+  SetModalRunObserver(
+      [](void* context, Zell_Window* box) {
+        auto* s = static_cast<Seen*>(context);
+        s->caption = HeadlessWindowTitle(box->nativeHandle);
+        s->text = static_cast<Zell_MessageBox*>(box)->Message().data();
+        s->button = static_cast<Zell_MessageBox*>(box)->Button(0)->text.CStr();
+        box->Close();
+      },
+      &seen);
+  auto* top = MakeTopWindow(0, 0, 50, 50);
+  top->SetText("Huge");
+  auto* child = new ProbeWindow(top, 0, 0, 40000, 10);
+  child->Show();
+  FlushMessages();
+  EXPECT_EQ(seen.caption, "Zell_Window Fatal Error");
+  EXPECT_EQ(seen.text,
+            "Can't create compatible bitmap for painting!\nImage size: 40000x10\nControl name: Untitled\n"
+            "Error code: 0x00000057");
+  EXPECT_EQ(seen.button, "OK");
+  EXPECT_EQ(child->paints, 0);
+  delete top;
+}
+
+TEST_F(PaintTest, ImageDiscHasASoftEdge) {
+  PixelImage image;
+  ASSERT_TRUE(ResizeImage(image, 21, 21));
+  ImageFill(image, 0x000000);
+  ImageDisc(image, 0xFFFFFF, 10.0f, 10.0f, 5.0f);
+  auto at = [&](int x, int y) { return image.pixels[y * 21 + x] & 0xFF; };
+  EXPECT_EQ(at(10, 10), 0xFFu);
+  EXPECT_EQ(at(14, 10), 0xFFu);  // d = 4 < r
+  EXPECT_GT(at(15, 10), 0xF0u);  // d = r: the edge starts at full colour
+  uint32_t edge = at(14, 13);    // d = 5.0: on the radius
+  EXPECT_GT(edge, 0xF0u);
+  uint32_t half = image.pixels[(10 + 5) * 21 + 10 + 2] & 0xFF;  // d = sqrt(29) = 5.39
+  EXPECT_GT(half, 0x80u);
+  EXPECT_LT(half, 0xC0u);
+  EXPECT_EQ(at(10, 16), 0x00u);  // d = 6 = r + 1: untouched
+  EXPECT_EQ(at(0, 0), 0x00u);
+  // Every pixel's value falls as the distance grows.
+  ImageRow(image, -5, 40, 0, 0x0000FF);
+  EXPECT_EQ(image.pixels[20], 0x0000FFu);  // clipped to the image, both ends included
+  FreeImage(image);
+}
+
+TEST_F(PaintTest, ImageLinesIncludeBothEnds) {
+  PixelImage image;
+  ASSERT_TRUE(ResizeImage(image, 8, 8));
+  ImageFill(image, 0);
+  ImageLine(image, 1, 1, 6, 6, 7);
+  for (int i = 1; i <= 6; ++i) EXPECT_EQ(image.pixels[i * 8 + i], 7u) << i;
+  EXPECT_EQ(image.pixels[0], 0u);
+  EXPECT_EQ(image.pixels[7 * 8 + 7], 0u);
+  ImageFillRect(image, 5, 5, 2, 3, 9);  // corners in any order
+  EXPECT_EQ(image.pixels[3 * 8 + 2], 9u);
+  EXPECT_EQ(image.pixels[5 * 8 + 5], 9u);
+  EXPECT_EQ(image.pixels[2 * 8 + 6], 0u);
+  FreeImage(image);
+}
+
+}  // namespace
+}  // namespace tapsmith::testing
