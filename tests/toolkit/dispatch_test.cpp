@@ -1,0 +1,285 @@
+// Event dispatch: hit testing, focus on press, TAB order, capture, typed
+// surrogates, size limits while dragging, minimised windows and cursors.
+#include "toolkit/frame_window.h"
+#include "toolkit_test_support.h"
+
+namespace tapsmith::testing {
+namespace {
+
+using DispatchTest = ToolkitTest;
+
+// A framed top window (it takes the system focus like a dialog).
+ProbeWindow* MakeFramedWindow() {
+  auto* top = new ProbeWindow(nullptr, 100, 100, 300, 200, Zell_Window::NoQuitOnDestroy | Zell_Window::Framed);
+  top->Show();
+  FlushMessages();
+  return top;
+}
+
+ProbeWindow* MakeChild(Zell_Window* parent, int32_t x, int32_t y, int32_t w, int32_t h, bool focusable) {
+  auto* child = new ProbeWindow(parent, x, y, w, h);
+  if (focusable) child->SetOptions(Zell_Window::Focusable);
+  child->Show();
+  return child;
+}
+
+TEST_F(DispatchTest, OverlappingChildrenTheLaterOneGetsTheClick) {
+  auto* top = MakeFramedWindow();
+  auto* first = MakeChild(top, 10, 10, 50, 50, false);
+  auto* second = MakeChild(top, 30, 30, 50, 50, false);
+  // The list holds second, first: the later one in list order is first.
+  ASSERT_EQ(top->firstChild, second);
+  FlushMessages();
+  ClickAt(top, 40, 40);
+  ASSERT_FALSE(first->mice.empty());
+  EXPECT_TRUE(second->mice.empty());
+  EXPECT_EQ(first->mice.back().x, 30);  // relative to the child
+  EXPECT_EQ(first->mice.back().y, 30);
+  EXPECT_EQ(ColourFromPixel(0), 0u);
+  // Hidden and disabled children are skipped.
+  first->SetEnabled(false);
+  ClickAt(top, 40, 40);
+  EXPECT_FALSE(second->mice.empty());
+  delete top;
+}
+
+TEST_F(DispatchTest, NestedHitTestingReachesTheDeepestWindow) {
+  auto* top = MakeFramedWindow();
+  auto* group = MakeChild(top, 20, 20, 100, 100, false);
+  auto* leaf = MakeChild(group, 10, 10, 20, 20, false);
+  ClickAt(top, 35, 36);
+  ASSERT_FALSE(leaf->mice.empty());
+  EXPECT_EQ(leaf->mice.back().x, 5);
+  EXPECT_EQ(leaf->mice.back().y, 6);
+  EXPECT_TRUE(group->mice.empty());
+  delete top;
+}
+
+TEST_F(DispatchTest, PressFocusesTheNearestFocusableAncestor) {
+  auto* top = MakeFramedWindow();
+  auto* field = MakeChild(top, 10, 10, 100, 50, true);
+  auto* inner = MakeChild(field, 5, 5, 20, 20, false);
+  ClickAt(top, 20, 20);  // on inner
+  EXPECT_FALSE(inner->mice.empty());
+  EXPECT_EQ(top->focusChild, field);
+  ASSERT_FALSE(field->focusEvents.empty());
+  EXPECT_TRUE(field->focusEvents.back());
+  // Keys now go to the focus child first.
+  HeadlessKey(kKeyA, true);
+  FlushMessages();
+  ASSERT_FALSE(field->keys.empty());
+  EXPECT_EQ(field->keys.back().first, kKeyKindDown);
+  EXPECT_EQ(field->keys.back().second, uint32_t{kKeyA});
+  delete top;
+}
+
+TEST_F(DispatchTest, PressInsideADisabledNativeWindowIsDropped) {
+  auto* top = MakeFramedWindow();
+  auto* child = MakeChild(top, 10, 10, 100, 50, true);
+  top->SetEnabled(false);
+  ClickAt(top, 20, 20);
+  EXPECT_TRUE(child->mice.empty());
+  EXPECT_NE(top->focusChild, child);
+  // Also when the message reaches the window directly.
+  top->HandleMessage(kMessageLeftDown, kMouseLeft, PackPoint(20, 20));
+  EXPECT_TRUE(child->mice.empty());
+  delete top;
+}
+
+TEST_F(DispatchTest, TabWrapsAroundAndSkipsIndexZero) {
+  auto* top = MakeFramedWindow();
+  auto* a = MakeChild(top, 0, 0, 10, 10, true);
+  auto* b = MakeChild(top, 20, 0, 10, 10, true);
+  auto* c = MakeChild(top, 40, 0, 10, 10, true);
+  auto* never = MakeChild(top, 60, 0, 10, 10, true);
+  a->tabIndex = 3;
+  b->tabIndex = 7;
+  c->tabIndex = 5;
+  never->tabIndex = 0;
+  a->Focus();
+  ASSERT_EQ(top->focusChild, a);
+  std::vector<Zell_Window*> order;
+  for (int i = 0; i < 4; ++i) {
+    HeadlessType('\t');
+    FlushMessages();
+    order.push_back(top->focusChild);
+  }
+  EXPECT_EQ(order, (std::vector<Zell_Window*>{c, b, a, c}));
+  EXPECT_TRUE(never->focusEvents.empty());
+  delete top;
+}
+
+TEST_F(DispatchTest, FocusChangesAreReportedOncePerChange) {
+  auto* top = MakeFramedWindow();
+  auto* a = MakeChild(top, 0, 0, 10, 10, true);
+  auto* b = MakeChild(top, 20, 0, 10, 10, true);
+  int changes = 0;
+  a->onFocusChange.Set([](void* context, Zell_Window*) { ++*static_cast<int*>(context); }, &changes);
+  a->Focus();
+  a->Focus();
+  EXPECT_EQ(changes, 1);
+  b->Focus();
+  EXPECT_EQ(changes, 2);
+  EXPECT_EQ(top->focusChild, b);
+  delete top;
+}
+
+TEST_F(DispatchTest, CaptureRoutesEverythingToTheHolder) {
+  auto* top = MakeFramedWindow();
+  auto* holder = MakeChild(top, 10, 10, 20, 20, false);
+  auto* other = MakeChild(top, 100, 100, 20, 20, false);
+  holder->CaptureMouse();
+  EXPECT_EQ(top->captureChild, holder);
+  EXPECT_EQ(GetCaptureWindow(), top->nativeHandle);
+  top->HandleMessage(kMessageLeftDown, kMouseLeft, PackPoint(110, 110));
+  EXPECT_TRUE(other->mice.empty());
+  ASSERT_EQ(holder->mice.size(), 1u);
+  EXPECT_EQ(holder->mice.back().x, 100);  // relative to the holder, outside it
+  int lost = 0;
+  holder->onCaptureLost.Set([](void* context, Zell_Window*) { ++*static_cast<int*>(context); }, &lost);
+  // A plain window lets the capture go at the next move.
+  top->HandleMessage(kMessageMouseMove, 0, PackPoint(111, 111));
+  EXPECT_EQ(holder->mice.size(), 2u);
+  EXPECT_EQ(lost, 1);
+  EXPECT_EQ(top->captureChild, nullptr);
+  EXPECT_EQ(GetCaptureWindow(), 0u);
+  delete top;
+}
+
+TEST_F(DispatchTest, HoldCaptureKeepsWhatADescendantReleases) {
+  auto* top = MakeFramedWindow();
+  auto* menu = new ProbeWindow(top, 10, 10, 100, 100, Zell_Window::HoldCapture);
+  menu->Show();
+  auto* item = MakeChild(menu, 5, 5, 50, 20, false);
+  item->CaptureMouse();
+  item->ReleaseMouse();
+  EXPECT_EQ(top->captureChild, menu);
+  // Hidden, it no longer holds it.
+  menu->Hide();
+  EXPECT_EQ(top->captureChild, nullptr);
+  delete top;
+}
+
+TEST_F(DispatchTest, HiddenOrDisabledWindowsCannotCapture) {
+  auto* top = MakeFramedWindow();
+  auto* hidden = new ProbeWindow(top, 0, 0, 10, 10);
+  hidden->CaptureMouse();
+  EXPECT_EQ(top->captureChild, nullptr);
+  auto* disabled = MakeChild(top, 0, 0, 10, 10, false);
+  disabled->SetEnabled(false);
+  disabled->CaptureMouse();
+  EXPECT_EQ(top->captureChild, nullptr);
+  delete top;
+}
+
+TEST_F(DispatchTest, SurrogatePairsArriveAsOneCharacter) {
+  auto* top = MakeFramedWindow();
+  HeadlessType(0x1F600);
+  FlushMessages();
+  ASSERT_EQ(top->keys.size(), 1u);
+  EXPECT_EQ(top->keys[0].second, 0x1F600u);
+  top->keys.clear();
+  HeadlessTypeUnit(0xDC00);  // a low surrogate alone
+  HeadlessTypeUnit(0xD83D);  // a high one followed by a plain character
+  HeadlessTypeUnit(u'x');
+  HeadlessTypeUnit(u'y');
+  FlushMessages();
+  ASSERT_EQ(top->keys.size(), 1u);
+  EXPECT_EQ(top->keys[0].second, uint32_t{'y'});
+  delete top;
+}
+
+TEST_F(DispatchTest, DraggedBordersRespectTheSizeLimits) {
+  auto* top = MakeFramedWindow();
+  top->SetSizeLimits(200, 100, 400, 0);
+  struct Case {
+    uint32_t edge;
+    PlatformRect dragged;
+    PlatformRect expected;
+  };
+  const Case cases[] = {
+      {kEdgeLeft, {250, 0, 300, 150}, {100, 0, 300, 150}},       // right edge stays
+      {kEdgeRight, {100, 0, 150, 150}, {100, 0, 300, 150}},      // left edge stays
+      {kEdgeRight, {100, 0, 700, 150}, {100, 0, 500, 150}},      // above the maximum
+      {kEdgeTopLeft, {250, 90, 300, 150}, {100, 50, 300, 150}},  // both move
+      {kEdgeBottom, {0, 0, 300, 5000}, {0, 0, 300, 5000}},       // no height maximum
+  };
+  for (const Case& c : cases) {
+    PlatformRect rect = c.dragged;
+    top->HandleMessage(kMessageSizing, c.edge, reinterpret_cast<intptr_t>(&rect));
+    EXPECT_EQ(rect.left, c.expected.left) << c.edge;
+    EXPECT_EQ(rect.top, c.expected.top) << c.edge;
+    EXPECT_EQ(rect.right, c.expected.right) << c.edge;
+    EXPECT_EQ(rect.bottom, c.expected.bottom) << c.edge;
+  }
+  delete top;
+}
+
+TEST_F(DispatchTest, DoubleClickOnAMinimisedWindowRestoresIt) {
+  auto* top = MakeFramedWindow();
+  ShowNativeWindow(top->nativeHandle, ShowCommand::kMinimise);
+  FlushMessages();
+  ASSERT_TRUE(top->HasState(kStateMinimised));
+  top->HandleMessage(kMessageLeftDoubleClick, kMouseLeft, PackPoint(5, 5));
+  FlushMessages();
+  EXPECT_FALSE(top->HasState(kStateMinimised));
+  EXPECT_TRUE(top->mice.empty());
+  delete top;
+}
+
+TEST_F(DispatchTest, MaximiseSavesTheRestoreSize) {
+  auto* top = MakeFramedWindow();
+  top->Maximize();
+  FlushMessages();
+  EXPECT_TRUE(top->HasState(kStateMaximised));
+  EXPECT_EQ(top->restoreWidth, 300);
+  EXPECT_EQ(top->restoreHeight, 200);
+  EXPECT_EQ(top->restoreX, 100);
+  EXPECT_GT(top->width, 300);
+  top->Restore();
+  FlushMessages();
+  EXPECT_FALSE(top->HasState(kStateMaximised));
+  EXPECT_EQ(top->width, 300);
+  delete top;
+}
+
+TEST_F(DispatchTest, ToolkitCursorsAreOutlinedShapes) {
+  for (uint32_t id : {1u, 2u, 4u, 5u}) {
+    CursorImage image;
+    ASSERT_TRUE(ToolkitCursorImage(id, image));
+    auto bit = [](const uint8_t* bits, int x, int y) {
+      if (x < 0 || y < 0 || x >= 32 || y >= 32) return false;
+      return (bits[y * 4 + x / 8] & (0x80 >> (x % 8))) != 0;
+    };
+    int whites = 0;
+    for (int y = 0; y < 32; ++y) {
+      for (int x = 0; x < 32; ++x) {
+        bool white = bit(image.white, x, y);
+        bool nextToShape = bit(image.white, x - 1, y) || bit(image.white, x + 1, y) || bit(image.white, x, y - 1) ||
+                           bit(image.white, x, y + 1);
+        whites += white;
+        EXPECT_EQ(bit(image.black, x, y), !white && nextToShape) << id << " at " << x << "," << y;
+      }
+    }
+    EXPECT_GT(whites, 20) << id;
+  }
+  const int hot[][3] = {{1, 16, 27}, {2, 16, 4}, {4, 16, 15}, {5, 15, 16}};
+  auto* top = MakeFramedWindow();
+  for (const auto& h : hot) {
+    top->SetCursorShape(h[0]);
+    HeadlessCursorState cursor = HeadlessCursor();
+    EXPECT_TRUE(cursor.shown);
+    EXPECT_FALSE(cursor.system);
+    EXPECT_EQ(cursor.hotX, h[1]);
+    EXPECT_EQ(cursor.hotY, h[2]);
+  }
+  top->SetCursorShape(kCursorHand);
+  EXPECT_TRUE(HeadlessCursor().system);
+  EXPECT_EQ(HeadlessCursor().shape, SystemCursor::kHand);
+  top->SetCursorShape(0);
+  EXPECT_FALSE(HeadlessCursor().shown);
+  delete top;
+}
+
+}  // namespace
+}  // namespace tapsmith::testing
