@@ -195,7 +195,8 @@ void MoveNativeWindow(NativeWindow window, int32_t x, int32_t y, int32_t width, 
     return;
   }
   ReportGeometry(*record, rect, record->maximised, record->minimised, true);
-  State().backEnd->Move(*record);
+  // The size message may have destroyed the window.
+  if (FindWindowRecord(window) == record) State().backEnd->Move(*record);
 }
 
 PlatformRect GetNativeWindowRect(NativeWindow window) {

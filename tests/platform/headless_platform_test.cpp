@@ -25,9 +25,11 @@ struct Seen {
 
 std::vector<Seen>* gSeen = nullptr;
 bool gUseDefault = false;
+bool gDestroyOnSize = false;
 
 intptr_t Record(NativeWindow window, uint32_t code, uintptr_t wParam, intptr_t lParam) {
   if (gSeen) gSeen->push_back({window, code, wParam, lParam});
+  if (gDestroyOnSize && code == kMessageSize) DestroyNativeWindow(window);
   return gUseDefault ? DefaultWindowProcedure(window, code, wParam, lParam) : 0;
 }
 
@@ -38,6 +40,7 @@ class HeadlessPlatform : public ::testing::Test {
     ASSERT_EQ(CurrentPlatformKind(), PlatformKind::kHeadless);
     gSeen = &seen_;
     gUseDefault = false;
+    gDestroyOnSize = false;
     doubles_ = RegisterWindowClass("test-doubles", Record, kClassDoubleClicks);
     plain_ = RegisterWindowClass("test-plain", Record, 0);
     ASSERT_NE(doubles_, 0u);
@@ -396,6 +399,20 @@ TEST_F(HeadlessPlatform, MovesAndResizesAreReportedBeforeTheCallReturns) {
   PlatformRect rect = GetNativeWindowRect(window);
   EXPECT_EQ(rect.Width(), 1);
   EXPECT_EQ(rect.Height(), 1);
+}
+
+TEST_F(HeadlessPlatform, AWindowDestroyedByItsOwnSizeMessageIsLeftAlone) {
+  gDestroyOnSize = true;
+  const ShowCommand commands[] = {ShowCommand::kMaximise, ShowCommand::kMinimise};
+  for (ShowCommand command : commands) {
+    NativeWindow window = Make(kWindowFramed, 0, 0, 10, 10);
+    ShowNativeWindow(window, command);
+    EXPECT_FALSE(IsNativeWindow(window));
+  }
+  NativeWindow window = Make(kWindowFramed, 0, 0, 10, 10);
+  MoveNativeWindow(window, 0, 0, 20, 20);
+  EXPECT_FALSE(IsNativeWindow(window));
+  EXPECT_TRUE(Drain().empty());
 }
 
 TEST_F(HeadlessPlatform, MaximiseFillsTheWorkAreaOfItsMonitorWithinTheMaximumSize) {

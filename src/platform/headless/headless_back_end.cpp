@@ -68,6 +68,7 @@ class HeadlessBackEnd final : public PlatformBackEnd {
 
   void Show(NativeWindowRecord& window, ShowCommand command) override {
     PlatformState& state = State();
+    NativeWindow id = window.id;  // the record is gone if a size message destroys the window
     switch (command) {
       case ShowCommand::kHide:
         if (!window.visible) return;
@@ -85,6 +86,7 @@ class HeadlessBackEnd final : public PlatformBackEnd {
         break;
       case ShowCommand::kMinimise:
         if (!window.minimised) ReportGeometry(window, window.rect, window.maximised, true, true);
+        if (!FindWindowRecord(id)) return;  // the size message destroyed it
         if (state.focus == window.id) ReportFocus(nullptr);
         window.visible = true;
         Raise(window);
@@ -105,7 +107,7 @@ class HeadlessBackEnd final : public PlatformBackEnd {
         }
         break;
     }
-    if (!FindWindowRecord(window.id)) return;  // a size message destroyed it
+    if (!FindWindowRecord(id)) return;  // a size message destroyed it
     bool wasVisible = window.visible;
     window.visible = true;
     Raise(window);

@@ -430,6 +430,7 @@ PlatformRect X11BackEnd::MaximisedRect(NativeWindowRecord& window) {
 
 void X11BackEnd::Show(NativeWindowRecord& window, ShowCommand command) {
   X11Window& native = Native(window);
+  NativeWindow id = window.id;  // the record is gone if a size message destroys the window
   PlatformState& state = State();
   bool framed = window.kind == kWindowFramed;
   bool managed = framed && HasWindowManager();
@@ -492,7 +493,7 @@ void X11BackEnd::Show(NativeWindowRecord& window, ShowCommand command) {
         } else {
           window.restoreRect = window.rect;
           ReportGeometry(window, MaximisedRect(window), true, false, true);
-          if (!FindWindowRecord(window.id)) return;
+          if (!FindWindowRecord(id)) return;
           Move(window);
         }
       }
@@ -504,7 +505,7 @@ void X11BackEnd::Show(NativeWindowRecord& window, ShowCommand command) {
           SendWmState(window, false, atoms_.netWmStateMaximisedVert, atoms_.netWmStateMaximisedHorz);
         } else {
           ReportGeometry(window, window.restoreRect, false, false, true);
-          if (!FindWindowRecord(window.id)) return;
+          if (!FindWindowRecord(id)) return;
           Move(window);
         }
       }
@@ -514,7 +515,7 @@ void X11BackEnd::Show(NativeWindowRecord& window, ShowCommand command) {
       break;
   }
   if (window.minimised && !managed) ReportGeometry(window, window.rect, window.maximised, false, true);
-  if (!FindWindowRecord(window.id)) return;
+  if (!FindWindowRecord(id)) return;
   bool activate = command != ShowCommand::kShowInactive && framed && window.enabled;
   if (framed) {
     // EWMH: a user time of 0 asks the window manager not to focus the window on map.
