@@ -120,7 +120,6 @@ class RegistryKey {
   bool Open(std::string_view configFolder, std::string_view keyPath);
   // Opens the key, creating it and the folders of its file when missing.
   bool Create(std::string_view configFolder, std::string_view keyPath);
-  bool IsOpen() const { return open_; }
 
   const RegistryValue* FindValue(std::string_view name) const;
   bool SetValue(std::string_view name, uint32_t kind, std::string_view data);
