@@ -1,0 +1,256 @@
+// Buttons: the mouse behaviour of each kind, auto-repeat timing on a fake
+// clock, radio groups and the faces.
+#include <mutex>
+
+#include "fake_repeat_clock.h"
+#include "toolkit/zell_button.h"
+#include "toolkit_test_support.h"
+
+namespace tapsmith::testing {
+namespace {
+
+class ButtonTest : public ToolkitTest {
+ protected:
+  void SetUp() override {
+    ToolkitTest::SetUp();
+    top_ = MakeTopWindow(0, 0, 300, 200);
+  }
+  void TearDown() override {
+    StopRepeat();
+    SetRepeatClock(nullptr);
+    ToolkitTest::TearDown();
+  }
+
+  template <typename ButtonType = Zell_TextButton, typename... Args>
+  ButtonType* Make(int32_t x, int32_t y, uint32_t kind, Args... args) {
+    auto* button = new ButtonType(top_, x, y, 40, 20, args...);
+    button->buttonKind = kind;
+    button->onAction.Set(
+        [](void* context, Zell_Window* sender) {
+          auto* test = static_cast<ButtonTest*>(context);
+          std::lock_guard<std::mutex> lock(test->mutex_);
+          test->actions_.push_back(sender);
+          test->actionTimes_.push_back(test->clock_.Now());
+        },
+        this);
+    button->Show();
+    FlushMessages();
+    return button;
+  }
+
+  // Messages as the native window receives them, in its coordinates.
+  void Move(int32_t x, int32_t y, bool leftDown) {
+    top_->HandleMessage(kMessageMouseMove, leftDown ? uintptr_t{kMouseLeft} : uintptr_t{0}, PackPoint(x, y));
+  }
+  void Press(int32_t x, int32_t y) { top_->HandleMessage(kMessageLeftDown, kMouseLeft, PackPoint(x, y)); }
+  void Release(int32_t x, int32_t y) { top_->HandleMessage(kMessageLeftUp, 0, PackPoint(x, y)); }
+  void Click(int32_t x, int32_t y) {
+    Move(x, y, false);
+    Press(x, y);
+    Release(x, y);
+  }
+  size_t Actions() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return actions_.size();
+  }
+
+  ProbeWindow* top_ = nullptr;
+  std::mutex mutex_;
+  std::vector<Zell_Window*> actions_;
+  std::vector<uint64_t> actionTimes_;
+  FakeRepeatClock clock_;
+};
+
+TEST_F(ButtonTest, PushButtonActsOnReleaseInsideOnly) {
+  auto* button = Make(10, 10, kButtonPush, "Go");
+  Move(20, 20, false);
+  EXPECT_TRUE(button->HoldsCapture());
+  Press(20, 20);
+  EXPECT_EQ(button->pressed.load(), 1);
+  EXPECT_EQ(button->frameStyle, 1u);
+  Move(200, 150, true);  // out, the button still held down
+  EXPECT_EQ(button->pressed.load(), 0);
+  EXPECT_EQ(button->frameStyle, 2u);
+  Release(200, 150);
+  EXPECT_EQ(Actions(), 0u);
+  EXPECT_FALSE(button->HoldsCapture());
+  // Out and back in before the release: one action.
+  Move(20, 20, false);
+  Press(20, 20);
+  Move(200, 150, true);
+  Move(25, 25, true);
+  EXPECT_EQ(button->frameStyle, 1u);
+  Release(25, 25);
+  EXPECT_EQ(Actions(), 1u);
+  EXPECT_EQ(button->frameStyle, 2u);
+}
+
+TEST_F(ButtonTest, RadioButtonsOfAGroupExcludeEachOther) {
+  auto* a = Make(10, 10, kButtonRadio, "A");
+  auto* b = Make(60, 10, kButtonRadio, "B");
+  auto* loner = Make(110, 10, kButtonRadio, "C");
+  a->group = b->group = 1;
+  loner->SetChecked(true);
+  Click(20, 20);
+  EXPECT_TRUE(a->checked);
+  EXPECT_EQ(Actions(), 1u);
+  Click(20, 20);  // pressing a checked radio button does nothing
+  EXPECT_EQ(Actions(), 1u);
+  Click(70, 20);
+  EXPECT_TRUE(b->checked);
+  EXPECT_FALSE(a->checked);
+  EXPECT_EQ(a->frameStyle, 2u);
+  EXPECT_TRUE(loner->checked) << "group 0 is never unchecked by others";
+  EXPECT_EQ(Actions(), 2u);
+}
+
+TEST_F(ButtonTest, ToggleFlipsOnEachClickWithOneAction) {
+  for (uint32_t kind : {kButtonToggle, kButtonToggle2}) {
+    auto* toggle = Make(10, 10, kind, "T");
+    size_t before = Actions();
+    Click(20, 20);
+    EXPECT_TRUE(toggle->checked);
+    EXPECT_EQ(Actions(), before + 1);
+    Click(20, 20);
+    EXPECT_FALSE(toggle->checked);
+    EXPECT_EQ(Actions(), before + 2);
+    // Released outside: no change.
+    Move(20, 20, false);
+    Press(20, 20);
+    Move(250, 150, true);
+    Release(250, 150);
+    EXPECT_FALSE(toggle->checked);
+    EXPECT_EQ(Actions(), before + 2);
+    delete toggle;
+  }
+}
+
+TEST_F(ButtonTest, AutoRepeatActsAtPressThenAfterTheDelaysUntilRelease) {
+  SetRepeatClock(&clock_);
+  auto* button = Make(10, 10, kButtonRepeat, "+");
+  button->firstDelay = 500;
+  button->repeatPeriod = 100;
+  Move(20, 20, false);
+  Press(20, 20);
+  EXPECT_EQ(Actions(), 1u);
+  clock_.Allow(4);
+  ASSERT_TRUE(EventuallyTrue([&] { return Actions() == 5; }));
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    EXPECT_EQ(actionTimes_, (std::vector<uint64_t>{0, 500, 600, 700, 800}));
+  }
+  Release(20, 20);
+  EXPECT_FALSE(RepeatRunning());
+  clock_.Allow(3);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(Actions(), 5u) << "releasing stops the repeats at once";
+}
+
+TEST_F(ButtonTest, RestartingTheTimerJoinsTheOldWorker) {
+  SetRepeatClock(&clock_);
+  static std::atomic<int> first{0}, second{0};
+  first = second = 0;
+  StartRepeat([](void*) { ++first; }, nullptr, 1000);
+  EXPECT_TRUE(RepeatRunning());
+  StartRepeat([](void*) { ++second; }, nullptr, 250);
+  clock_.Allow(1);
+  ASSERT_TRUE(EventuallyTrue([] { return second.load() == 1; }));
+  EXPECT_EQ(first.load(), 0);
+  EXPECT_EQ(clock_.Waits(), (std::vector<uint32_t>{250}));
+  StopRepeat();
+  EXPECT_FALSE(RepeatRunning());
+}
+
+TEST_F(ButtonTest, RealClockRepeatsWithinGenerousBounds) {
+  static std::atomic<int> ticks{0};
+  ticks = 0;
+  auto start = std::chrono::steady_clock::now();
+  StartRepeat([](void*) { ++ticks; }, nullptr, 20);
+  ASSERT_TRUE(EventuallyTrue([] { return ticks.load() >= 3; }));
+  StopRepeat();
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(60));
+  int after = ticks.load();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(ticks.load(), after);
+}
+
+TEST_F(ButtonTest, DisablingAPressedButtonReleasesItAtTheNextPaint) {
+  SetRepeatClock(&clock_);
+  auto* button = Make(10, 10, kButtonRepeat, "+");
+  button->firstDelay = 500;
+  Move(20, 20, false);
+  Press(20, 20);
+  ASSERT_TRUE(RepeatRunning());
+  button->SetEnabled(false);
+  FlushMessages();
+  EXPECT_EQ(button->pressed.load(), 0);
+  EXPECT_FALSE(RepeatRunning());
+}
+
+uint32_t CountColour(const Zell_Window* native, const PlatformRect& area, uint32_t colour) {
+  uint32_t count = 0;
+  for (int32_t y = area.top; y < area.bottom; ++y) {
+    for (int32_t x = area.left; x < area.right; ++x) count += ColourAt(native, x, y) == colour;
+  }
+  return count;
+}
+
+TEST_F(ButtonTest, GlyphFaces) {
+  struct Case {
+    uint32_t glyph;
+    bool drawsGlyph;
+  };
+  const Case cases[] = {{0, false}, {15, false}, {5, true}, {6, true}, {1, true}, {11, true}, {14, true}};
+  for (const Case& c : cases) {
+    auto* button = Make<Zell_GlyphButton>(10, 10, kButtonRepeat, c.glyph);
+    button->glyphColour = 0x00FF00;
+    button->Invalidate(true);
+    FlushMessages();
+    PlatformRect inside{11, 11, 49, 29};
+    uint32_t glyphPixels = CountColour(top_, inside, 0x00FF00);
+    uint32_t facePixels = CountColour(top_, inside, button->backColour);
+    if (c.drawsGlyph) {
+      EXPECT_GT(glyphPixels, 4u) << c.glyph;
+    } else {
+      EXPECT_EQ(facePixels, 38u * 18u) << c.glyph;
+    }
+    delete button;
+  }
+}
+
+TEST_F(ButtonTest, DisabledGlyphIsDrawnAtHalfTheFaceColour) {
+  auto* button = Make<Zell_GlyphButton>(10, 10, kButtonRepeat, 9u);
+  button->SetEnabled(false);
+  FlushMessages();
+  uint32_t face = Scale(button->backColour, 6, 7);
+  EXPECT_EQ(ColourAt(top_, 12, 12), face);
+  EXPECT_EQ(ColourAt(top_, 30, 20), Scale(face, 1, 2));  // the middle of the filled square
+}
+
+TEST_F(ButtonTest, PressedTextButtonShowsTheSunkenLook) {
+  auto* button = Make(10, 10, kButtonPush, "");
+  Move(20, 20, false);
+  Press(20, 20);
+  FlushMessages();
+  // Sunken: dark top-left edge, light bottom-right edge.
+  EXPECT_EQ(ColourAt(top_, 10, 15), Scale(button->frameColour, 1, 2));
+  EXPECT_EQ(ColourAt(top_, 49, 15), Scale(button->frameColour, 3, 2));
+  Release(20, 20);
+  FlushMessages();
+  EXPECT_EQ(ColourAt(top_, 10, 15), Scale(button->frameColour, 3, 2));
+}
+
+TEST_F(ButtonTest, RoundButtonsDrawTheirSymbol) {
+  auto* plus = Make<Zell_RoundButton>(10, 10, kButtonPush, 16u);
+  auto* minus = Make<Zell_RoundButton>(60, 10, kButtonPush, 17u);
+  FlushMessages();
+  // The centre column above the middle is black for plus only.
+  EXPECT_EQ(ColourAt(top_, 10 + 19, 10 + 6), 0u);
+  EXPECT_NE(ColourAt(top_, 60 + 19, 10 + 6), 0u);
+  EXPECT_EQ(ColourAt(top_, 60 + 15, 10 + 9), 0u);  // the bar
+  (void)plus;
+  (void)minus;
+}
+
+}  // namespace
+}  // namespace tapsmith::testing
