@@ -16,6 +16,7 @@
 #include "platform/platform.h"
 #include "x11_test_server.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/XTest.h>
@@ -320,6 +321,39 @@ TEST_F(X11BackEndTest, DoubleClicksKeysAndCharacters) {
       {kMessageCharacter, '\r'},     {kMessageKeyUp, kKeyEnter},    {kMessageKeyDown, kKeyDelete},
       {kMessageKeyUp, kKeyDelete}};
   EXPECT_EQ(keys, expected);
+}
+
+TEST_F(X11BackEndTest, ComposeSequencesTypeOneCharacter) {
+  NativeWindow window = Make(kWindowFramed, 100, 100, 200, 150, kStyleResizable);
+  ASSERT_TRUE(ShowAndWait(window)) << SeenCodes();
+  ASSERT_TRUE(PumpUntil([window](const Seen& seen) { return Is(seen, window, kMessageSetFocus); }));
+  // Give a spare key code the dead acute accent (a US keyboard has none).
+  int minCode = 0, maxCode = 0;
+  XDisplayKeycodes(probe_, &minCode, &maxCode);
+  KeyCode spare = 0;
+  for (int code = maxCode; code >= minCode && !spare; --code) {
+    if (XkbKeycodeToKeysym(probe_, static_cast<KeyCode>(code), 0, 0) == NoSymbol) spare = static_cast<KeyCode>(code);
+  }
+  ASSERT_NE(spare, 0);
+  KeySym dead = XK_dead_acute;
+  XChangeKeyboardMapping(probe_, spare, 1, &dead, 1);
+  XSync(probe_, False);
+  PumpFor(50);
+  gSeen.clear();
+  KeyCode e = XKeysymToKeycode(probe_, XK_e);
+  const std::pair<KeyCode, Bool> strokes[] = {{spare, True}, {spare, False}, {e, True}, {e, False}};
+  for (const auto& stroke : strokes) XTestFakeKeyEvent(probe_, stroke.first, stroke.second, CurrentTime);
+  XFlush(probe_);
+  ASSERT_TRUE(PumpUntil([window](const Seen& seen) { return Is(seen, window, kMessageKeyUp) && seen.wParam == kKeyA + 4; }));
+  PumpFor(50);
+  std::vector<uintptr_t> characters;
+  for (const Seen& seen : gSeen) {
+    if (seen.code == kMessageCharacter) characters.push_back(seen.wParam);
+  }
+  EXPECT_EQ(characters, std::vector<uintptr_t>{0xE9}) << "dead acute then e types one e-acute";
+  KeySym none = NoSymbol;
+  XChangeKeyboardMapping(probe_, spare, 1, &none, 1);
+  XSync(probe_, False);
 }
 
 TEST_F(X11BackEndTest, PopupsDoNotTakeTheFocus) {

@@ -107,7 +107,10 @@ void X11BackEnd::OpenInputMethod() {
   // afterwards: the rest of the program never depends on the global locale.
   const char* current = setlocale(LC_CTYPE, nullptr);
   ZoneVector<char> saved(current, current + std::strlen(current) + 1);
-  if (!setlocale(LC_CTYPE, "") || !XSupportsLocale()) setlocale(LC_CTYPE, "C.UTF-8");
+  // A plain "C" environment still gets UTF-8 composing: the program's text is UTF-8.
+  const char* user = setlocale(LC_CTYPE, "");
+  bool plain = !user || std::strcmp(user, "C") == 0 || std::strcmp(user, "POSIX") == 0;
+  if (plain || !XSupportsLocale()) setlocale(LC_CTYPE, "C.UTF-8");
   if (XSupportsLocale()) {
     XSetLocaleModifiers("");
     inputMethod_ = XOpenIM(display_, nullptr, nullptr, nullptr);
