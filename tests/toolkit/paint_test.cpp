@@ -119,6 +119,28 @@ TEST_F(PaintTest, OnlyTheDirtyChildAndThoseThatMayCoverItRepaint) {
   delete top;
 }
 
+TEST_F(PaintTest, OneDirtyChildAmongTwoHundredPaintsAlone) {
+  auto* top = MakeTopWindow(0, 0, 800, 600);
+  std::vector<SolidWindow*> children;
+  for (int i = 0; i < 200; ++i) {
+    auto* child = new SolidWindow(top, (i % 20) * 40, (i / 20) * 30, 38, 28, 0x101010u * static_cast<uint32_t>(i % 16));
+    child->Show();
+    children.push_back(child);
+  }
+  FlushMessages();
+  int topPaints = top->paints;
+  children[57]->backColour = 0x0000FF;
+  children[57]->Invalidate(true);
+  FlushMessages();
+  int total = 0;
+  for (auto* child : children) total += child->paints;
+  EXPECT_EQ(total, 200 + 1);
+  EXPECT_EQ(children[57]->paints, 2);
+  EXPECT_EQ(top->paints, topPaints);
+  EXPECT_EQ(ColourAt(top, children[57]->x + 5, children[57]->y + 5), 0x0000FFu);
+  delete top;
+}
+
 TEST_F(PaintTest, TwoInvalidationsBeforeAPassMakeOneRepaint) {
   auto* top = MakeTopWindow(0, 0, 50, 50);
   auto* child = new SolidWindow(top, 0, 0, 10, 10, 0x123456);
