@@ -71,7 +71,6 @@ void Kernel8(float* x, FftTwiddleTables) {
     re[i] = x[2 * i];
     im[i] = x[2 * i + 1];
   }
-  Real d;
   // Stage 1: span 4.
   Real dr[4], di[4];
   for (int k = 0; k < 4; ++k) {
@@ -93,9 +92,9 @@ void Kernel8(float* x, FftTwiddleTables) {
     Real r0 = re[b] + re[b + 2], i0 = im[b] + im[b + 2];
     Real r2 = re[b] - re[b + 2], i2 = im[b] - im[b + 2];
     Real r1 = re[b + 1] + re[b + 3], i1 = im[b + 1] + im[b + 3];
+    // (x[1] - x[3]) times -i.
     Real r3 = im[b + 1] - im[b + 3];
-    d = re[b + 1] - re[b + 3];
-    Real i3 = -d;
+    Real i3 = re[b + 3] - re[b + 1];
     re[b] = r0 + r1;
     im[b] = i0 + i1;
     re[b + 1] = r0 - r1;

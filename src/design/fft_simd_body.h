@@ -1,14 +1,15 @@
 // The FFT engine's vector variant, written once and compiled once per
 // instruction set: each per-instruction-set source defines
 // TAPSMITH_FFT_NAMESPACE and TAPSMITH_FFT_VARIANT_NAME, includes this file and
-// exports the table returned by SimdOperations(). Everything here is local to
+// exports its kSimdOperations table. Everything here is local to
 // that source (anonymous namespace), so no inline function compiled for one
 // instruction set can be picked by the linker for another.
 //
 // Transform structure (same output as the plain radix-2 decimation in
 // frequency, bit-reversed order): a radix-2 step when the number of stages
-// above the base is odd, radix-4 steps (two radix-2 stages fused, twiddles
-// W^k from the quarter circle, W^3k from the third powers, W^2k = (W^k)^2),
+// above the base is odd, radix-4 steps (two radix-2 stages fused; twiddles
+// from the registry's stage tables where it keeps them, otherwise W^k from
+// the quarter circle, W^3k from the third powers and W^2k = (W^k)^2),
 // depth first so that large transforms work on blocks that fit the caches,
 // down to a base block held in registers. In the base block the stages whose
 // span covers whole registers run across registers; the last log2(kComplex)
