@@ -356,6 +356,33 @@ TEST_F(X11BackEndTest, ComposeSequencesTypeOneCharacter) {
   XSync(probe_, False);
 }
 
+TEST_F(X11BackEndTest, FocusOnADisabledOwnerMovesToItsDialog) {
+  NativeWindow main = Make(kWindowFramed, 100, 100, 300, 200, kStyleResizable);
+  ASSERT_TRUE(ShowAndWait(main)) << SeenCodes();
+  ASSERT_TRUE(PumpUntil([main](const Seen& seen) { return Is(seen, main, kMessageSetFocus); }));
+  NativeWindowParams params;
+  params.windowClass = windowClass_;
+  params.kind = kWindowFramed;
+  params.owner = main;
+  params.x = 150;
+  params.y = 150;
+  params.width = 120;
+  params.height = 80;
+  NativeWindow dialog = CreateNativeWindow(params);
+  EnableNativeWindow(main, false);
+  ASSERT_TRUE(ShowAndWait(dialog)) << SeenCodes();
+  ASSERT_TRUE(PumpUntil([dialog](const Seen& seen) { return Is(seen, dialog, kMessageSetFocus); }));
+  Window mainHandle = FindServerWindow(100, 100, 300, 200);
+  ASSERT_NE(mainHandle, 0u);
+  gSeen.clear();
+  XSetInputFocus(probe_, mainHandle, RevertToParent, CurrentTime);
+  XFlush(probe_);
+  ASSERT_TRUE(PumpUntil([main](const Seen& seen) { return Is(seen, main, kMessageSetFocus); }));
+  EXPECT_TRUE(PumpUntil([dialog](const Seen& seen) { return Is(seen, dialog, kMessageSetFocus); }));
+  PumpFor(50);
+  EXPECT_EQ(GetFocusWindow(), dialog);
+}
+
 TEST_F(X11BackEndTest, PopupsDoNotTakeTheFocus) {
   NativeWindow main = Make(kWindowFramed, 100, 100, 300, 200, kStyleResizable);
   ASSERT_TRUE(ShowAndWait(main)) << SeenCodes();

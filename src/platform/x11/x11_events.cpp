@@ -325,6 +325,18 @@ void X11BackEnd::Translate(XEvent& event) {
       // Focus moves caused by keyboard grabs (window switching) are not ours.
       if (event.xfocus.mode == NotifyGrab || event.xfocus.mode == NotifyUngrab) break;
       if (event.xfocus.detail == NotifyPointer) break;
+      if (!window->enabled) {
+        // A window disabled by a modal dialog hands the focus to that dialog.
+        size_t count = 0;
+        NativeWindowRecord* const* windows = AllWindowRecords(count);
+        for (size_t i = 0; i < count; ++i) {
+          NativeWindowRecord& other = *windows[i];
+          if (other.owner == window->id && other.kind == kWindowFramed && other.enabled && other.visible) {
+            RequestFocus(other);
+            break;
+          }
+        }
+      }
       if (XIC context = InputContextOf(*this, native.handle)) XSetICFocus(context);
       ReportFocus(window);
       break;
