@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstring>
 #include <functional>
+#include <thread>
 #include <memory>
 #include <vector>
 
@@ -490,6 +491,18 @@ TEST_F(X11BackEndTest, AnIdleWaitUsesNoProcessorTime) {
   EXPECT_FALSE(got);
   double used = (after.tv_sec - before.tv_sec) * 1e3 + (after.tv_nsec - before.tv_nsec) / 1e6;
   EXPECT_LT(used, 20.0) << "milliseconds of CPU time during a 500 ms wait";
+
+  // Another thread's message ends the wait at once.
+  auto start = std::chrono::steady_clock::now();
+  std::thread poster([window] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    PostMessage(window, kMessageFirstPrivate + 3);
+  });
+  got = GetMessageTimeout(message, 5000);
+  poster.join();
+  EXPECT_TRUE(got);
+  EXPECT_EQ(message.code, kMessageFirstPrivate + 3);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
 TEST_F(X11BackEndTest, MonitorsAndWorkArea) {
