@@ -28,7 +28,7 @@ namespace tapsmith {
 // Start and end
 
 enum class PlatformKind : uint32_t {
-  kAutomatic,  // X11 when a display opens and TAPSMITH_HEADLESS is unset, else headless
+  kAutomatic,  // X11 when a display opens and TAPSMITH_HEADLESS is unset (or "0"), else headless
   kX11,
   kHeadless,
 };
@@ -263,7 +263,7 @@ void MoveNativeWindow(NativeWindow window, int32_t x, int32_t y, int32_t width, 
 // Client rectangle on the screen; empty for an unknown window.
 PlatformRect GetNativeWindowRect(NativeWindow window);
 // Minimum and maximum client size (0: no limit), honoured by user resizing and
-// maximising.
+// maximising. No message asks for them: set them whenever they change.
 void SetWindowSizeLimits(NativeWindow window, int32_t minWidth, int32_t minHeight, int32_t maxWidth,
                          int32_t maxHeight);
 void SetWindowTopmost(NativeWindow window, bool topmost);
