@@ -5,6 +5,7 @@
 #include <X11/extensions/Xrandr.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstring>
 
@@ -344,6 +345,8 @@ void X11BackEnd::Translate(XEvent& event) {
       if (event.xfocus.mode == NotifyGrab || event.xfocus.mode == NotifyUngrab) break;
       if (event.xfocus.detail == NotifyPointer || event.xfocus.detail == NotifyInferior) break;
       if (XIC context = InputContextOf(*this, native.handle)) XUnsetICFocus(context);
+      // Keys released elsewhere are never reported to us: start afresh.
+      std::fill(std::begin(keyDown_), std::end(keyDown_), false);
       if (State().focus == window->id) ReportFocus(nullptr);
       break;
     case KeyPress:
