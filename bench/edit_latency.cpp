@@ -5,6 +5,7 @@
 // decimation by 3, for N = 31, 1001 and 10001 taps. Prints, after the table:
 //   edit N microseconds
 // Wall-clock time: the response evaluation of long filters uses both cores.
+// With --benchmark_repetitions=N the summary keeps the fastest repetition.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -64,7 +65,8 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-        micros[std::stoul(run.run_name.args)] = run.GetAdjustedRealTime();
+        double& kept = micros[std::stoul(run.run_name.args)];
+        if (kept == 0.0 || run.GetAdjustedRealTime() < kept) kept = run.GetAdjustedRealTime();
       }
     }
   }

@@ -6,7 +6,9 @@
 //   fft N ours_ns fftw_ns ratio
 // Times are processor time of the benchmark thread, so that other load on a
 // shared machine does not count against either side.
-// Set TAPSMITH_FFT_MAX_LOG2 to stop earlier (planning 2^25 takes a while).
+// With --benchmark_repetitions=N the summary keeps the fastest repetition of
+// each side (plans are made once per size). Set TAPSMITH_FFT_MAX_LOG2 to stop
+// earlier (planning 2^25 takes minutes).
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
@@ -65,12 +67,27 @@ void BM_Ours(benchmark::State& state) {
   ZoneFree(data);
 }
 
+struct FftwSetup {
+  fftwf_complex* data = nullptr;
+  fftwf_plan plan = nullptr;
+};
+
+// One measured plan per size, kept for the repetitions and freed at exit.
+std::map<uint32_t, FftwSetup>& FftwSetups() {
+  static std::map<uint32_t, FftwSetup> setups;
+  return setups;
+}
+
 void BM_Fftw(benchmark::State& state) {
   const uint32_t log2 = static_cast<uint32_t>(state.range(0));
   const int n = 1 << log2;
-  auto* data = static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * n));
-  fftwf_plan plan = fftwf_plan_dft_1d(n, data, data, FFTW_FORWARD, FFTW_MEASURE);
-  float* floats = reinterpret_cast<float*>(data);
+  FftwSetup& setup = FftwSetups()[log2];
+  if (!setup.plan) {
+    setup.data = static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * n));
+    setup.plan = fftwf_plan_dft_1d(n, setup.data, setup.data, FFTW_FORWARD, FFTW_MEASURE);
+  }
+  fftwf_plan plan = setup.plan;
+  float* floats = reinterpret_cast<float*>(setup.data);
   FillSignal(floats, 2 * std::size_t(n));
   const uint32_t interval = RefillInterval(log2);
   uint32_t done = 0;
@@ -84,8 +101,6 @@ void BM_Fftw(benchmark::State& state) {
       state.ResumeTiming();
     }
   }
-  fftwf_destroy_plan(plan);
-  fftwf_free(data);
 }
 
 // Keeps the real time per iteration of every run for the summary lines.
@@ -95,7 +110,9 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      times[run.run_name.function_name][run.run_name.args] = run.GetAdjustedCPUTime();
+      const double time = run.GetAdjustedCPUTime();
+      double& kept = times[run.run_name.function_name][run.run_name.args];
+      if (kept == 0.0 || time < kept) kept = time;
     }
   }
   std::map<std::string, std::map<std::string, double>> times;
@@ -119,6 +136,10 @@ int main(int argc, char** argv) {
     if (fftw == reporter.times["fftw"].end()) continue;
     const unsigned long n = 1ul << std::stoul(args);
     std::printf("fft %lu %.0f %.0f %.2f\n", n, ours, fftw->second, ours / fftw->second);
+  }
+  for (auto& [log2, setup] : FftwSetups()) {
+    fftwf_destroy_plan(setup.plan);
+    fftwf_free(setup.data);
   }
   benchmark::Shutdown();
   return 0;
