@@ -103,6 +103,8 @@ void StopRepeat() {
   StopLocked(timer);
 }
 
+void RequestRepeatStop() { Timer().stop.store(true); }
+
 void StopRepeatFor(const void* context) {
   RepeatTimer& timer = Timer();
   if (timer.workerId.load() == std::this_thread::get_id()) return;

@@ -42,6 +42,9 @@ using RepeatCallback = void (*)(void* context);
 void StartRepeat(RepeatCallback callback, void* context, uint32_t interval);
 // Stops and joins the worker. From the worker itself it only asks it to stop.
 void StopRepeat();
+// Only raises the stop flag: the worker ends at its next wake-up and is
+// joined by the next start or stop (entry fields losing the focus). Any thread.
+void RequestRepeatStop();
 // Stops the worker if it serves `context` (a window going away).
 void StopRepeatFor(const void* context);
 // The wait before the next tick; tick callbacks change it.

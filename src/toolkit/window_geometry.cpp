@@ -195,6 +195,8 @@ void Zell_Window::Show() {
   } else if (nativeHandle) {
     if (!wasVisible) {
       ClearState(kStateRepaintRequested);
+      // Limits set on the fields directly reach the window manager here.
+      SetWindowSizeLimits(nativeHandle, minWidth, minHeight, maxWidth, maxHeight);
       ShowNativeWindow(nativeHandle, (flags & Framed) ? ShowCommand::kShow : ShowCommand::kShowInactive);
     } else {
       BringNativeWindowToTop(nativeHandle);

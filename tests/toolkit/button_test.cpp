@@ -161,6 +161,22 @@ TEST_F(ButtonTest, RestartingTheTimerJoinsTheOldWorker) {
   EXPECT_FALSE(RepeatRunning());
 }
 
+TEST_F(ButtonTest, ARaisedStopFlagEndsTheWorkerAtItsNextWakeUp) {
+  SetRepeatClock(&clock_);
+  static std::atomic<int> ticks{0};
+  ticks = 0;
+  StartRepeat([](void*) { ++ticks; }, nullptr, 100);
+  clock_.Allow(1);
+  ASSERT_TRUE(EventuallyTrue([] { return ticks.load() == 1; }));
+  RequestRepeatStop();
+  EXPECT_FALSE(RepeatRunning());
+  clock_.Allow(1);  // the wake-up: it leaves without a tick
+  ASSERT_TRUE(EventuallyTrue([&] { return clock_.Waits().size() == 2; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(ticks.load(), 1);
+  StopRepeat();  // joins it
+}
+
 TEST_F(ButtonTest, RealClockRepeatsWithinGenerousBounds) {
   static std::atomic<int> ticks{0};
   ticks = 0;
