@@ -357,6 +357,74 @@ TEST_F(PaintTest, ImageDiscHasASoftEdge) {
   FreeImage(image);
 }
 
+// Paints a pixel image scaled or not over its whole area.
+class ImageWindow : public ProbeWindow {
+ public:
+  ImageWindow(Zell_Window* parent, const PixelImage& image, int32_t w, int32_t h)
+      : ProbeWindow(parent, 0, 0, w, h), image_(image) {}
+  void Paint() override {
+    ProbeWindow::Paint();
+    PaintImage(image_, 0, 0, width, height, 0, 0, image_.width, image_.height);
+  }
+
+ private:
+  const PixelImage& image_;
+};
+
+TEST_F(PaintTest, CompressedImagesAreUnpackedForPainting) {
+  // Control encoding: two zero bytes, then 0x87 = eight literal bytes (two
+  // pixels 0x00112233 and 0x00445566, little-endian), then 0x02 = one byte
+  // repeated four times (a third pixel of zeros).
+  static const uint8_t packed[] = {0x00, 0x00, 0x87, 0x33, 0x22, 0x11, 0x00, 0x66,
+                                   0x55, 0x44, 0x00, 0x02, 0x00};
+  PixelImage image;
+  image.width = 3;
+  image.height = 1;
+  image.bitsPerPixel = -32;
+  image.pixels = reinterpret_cast<uint32_t*>(const_cast<uint8_t*>(packed));
+  image.compressedSize = sizeof packed;
+  auto* top = new ImageWindow(nullptr, image, 3, 1);
+  top->flags |= Zell_Window::NoQuitOnDestroy;
+  top->Show();
+  FlushMessages();
+  EXPECT_EQ(ColourAt(top, 0, 0), ColourFromPixel(0x112233));
+  EXPECT_EQ(ColourAt(top, 1, 0), ColourFromPixel(0x445566));
+  EXPECT_EQ(ColourAt(top, 2, 0), 0u);
+  delete top;
+  // Scaled: each source pixel becomes a 2 x 2 block.
+  PixelImage plain;
+  ASSERT_TRUE(ResizeImage(plain, 2, 1));
+  plain.pixels[0] = 0xFF0000;
+  plain.pixels[1] = 0x0000FF;
+  auto* scaled = new ImageWindow(nullptr, plain, 4, 2);
+  scaled->flags |= Zell_Window::NoQuitOnDestroy;
+  scaled->Show();
+  FlushMessages();
+  EXPECT_EQ(ColourAt(scaled, 1, 1), ColourFromPixel(0xFF0000));
+  EXPECT_EQ(ColourAt(scaled, 2, 0), ColourFromPixel(0x0000FF));
+  delete scaled;
+  FreeImage(plain);
+}
+
+TEST_F(PaintTest, ImageRingCoversItsArcOnly) {
+  PixelImage image;
+  ASSERT_TRUE(ResizeImage(image, 41, 41));
+  ImageFill(image, 0);
+  // A ring between radii 10 and 14 over the upper half (0 to 180 degrees).
+  ImageRing(image, 0xFFFFFF, 20.0f, 20.0f, 10.0f, 14.0f, 0.0f, 180.0f);
+  auto at = [&](int x, int y) { return image.pixels[y * 41 + x] & 0xFF; };
+  EXPECT_EQ(at(20, 8), 0xFFu);   // straight up, radius 12
+  EXPECT_EQ(at(12, 12), 0xFFu);  // up and left, radius 11.3
+  EXPECT_EQ(at(20, 32), 0x00u);  // straight down: outside the arc
+  EXPECT_EQ(at(20, 20), 0x00u);  // the centre
+  EXPECT_EQ(at(20, 3), 0x00u);   // radius 17: outside
+  uint32_t soft = at(20, 6);     // radius 14: on the outer radius, full
+  EXPECT_EQ(soft, 0xFFu);
+  uint32_t edge = at(20, 5);     // radius 15 = outer + 1: the soft edge has ended
+  EXPECT_LT(edge, 0x10u);
+  FreeImage(image);
+}
+
 TEST_F(PaintTest, ImageLinesIncludeBothEnds) {
   PixelImage image;
   ASSERT_TRUE(ResizeImage(image, 8, 8));
