@@ -157,6 +157,26 @@ TEST_F(ModalTest, RefusalBoxShowsOneOkAndReturnsOne) {
   EXPECT_EQ(shown, "Can't select filter type");
 }
 
+TEST_F(ModalTest, MessageBoxWithAnOwnerStaysAboveItAndBlocksIt) {
+  auto* main = MakeMain();
+  static const uint32_t pixels[4] = {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF};
+  static const WindowIcon icon{pixels, 2, 2};
+  main->SetIcon(&icon);
+  OnModal([main](Zell_Window* w) {
+    EXPECT_EQ(GetWindowOwner(w->nativeHandle), main->nativeHandle);
+    int iconWidth = 0, iconHeight = 0;
+    HeadlessWindowIconSize(w->nativeHandle, iconWidth, iconHeight);
+    EXPECT_EQ(iconWidth, 2);
+    EXPECT_FALSE(IsNativeWindowEnabled(main->nativeHandle));
+    EXPECT_TRUE(w->IsEnabledChain());
+    ClickAt(static_cast<Zell_MessageBox*>(w)->Button(1), 10, 10);
+  });
+  EXPECT_EQ(ShowMessageBox(main, "Owned", "Text", 0x21), 2);
+  EXPECT_TRUE(IsNativeWindowEnabled(main->nativeHandle));
+  EXPECT_EQ(main->firstNativeChild, nullptr) << "the box is gone";
+  delete main;
+}
+
 TEST_F(ModalTest, MessageBoxKeys) {
   OnModal([](Zell_Window*) {
     HeadlessKey(kKeyTab, true);  // no effect on the result
