@@ -198,6 +198,30 @@ TEST_F(WindowModelTest, FrameWindowOffEveryMonitorIsCentredWhenShown) {
   delete onScreen;
 }
 
+TEST_F(WindowModelTest, WidgetOptionsRepaintOnlyWithRepaintOnState) {
+  auto* top = MakeTopWindow(0, 0, 100, 100);
+  auto* plain = new ProbeWindow(top, 0, 0, 10, 10);
+  auto* watched = new ProbeWindow(top, 20, 0, 10, 10, Zell_Window::RepaintOnState);
+  for (auto* w : {plain, watched}) w->Show();
+  FlushMessages();
+  plain->SetOptions(128);
+  watched->SetOptions(128 | Zell_Window::Focusable);
+  EXPECT_FALSE(plain->HasState(kStateRepaintWhole));
+  EXPECT_TRUE(watched->HasState(kStateRepaintWhole));
+  EXPECT_TRUE(watched->HasOption(128 | Zell_Window::Focusable));
+  FlushMessages();
+  watched->SetOptions(128);  // no change, no repaint
+  EXPECT_FALSE(watched->HasState(kStateRepaintWhole));
+  watched->ClearOptions(128);
+  EXPECT_TRUE(watched->HasState(kStateRepaintWhole));
+  EXPECT_FALSE(watched->HasOption(128));
+  top->SetOptions(Zell_Window::Topmost);
+  EXPECT_TRUE(HeadlessWindowTopmost(top->nativeHandle));
+  top->ClearOptions(Zell_Window::Topmost);
+  EXPECT_FALSE(HeadlessWindowTopmost(top->nativeHandle));
+  delete top;
+}
+
 TEST_F(WindowModelTest, HideDropsBackBuffersOfTheTree) {
   auto* top = MakeTopWindow(0, 0, 100, 100);
   auto* child = new ProbeWindow(top, 0, 0, 50, 50);
