@@ -86,6 +86,27 @@ struct Fft {
     }
   }
 
+  // The stages of R registers whose span is Span registers or less, each
+  // unrolled at compile time so that the registers never leave the register file.
+  template <uint32_t R, uint32_t Span>
+  static void StagesAcross(T* r, const FftStageTwiddles& tw) {
+    if constexpr (Span >= 1) {
+      constexpr uint32_t kOffset = 2 * (Span * kV - 2);  // stage size m = 2*Span*kV: entry m/2 - 2
+      const float* wr = tw.re + kOffset;
+      const float* wi = tw.im + kOffset;
+#pragma GCC unroll 16
+      for (uint32_t b = 0; b < R; b += 2 * Span) {
+#pragma GCC unroll 16
+        for (uint32_t i = 0; i < Span; ++i) {
+          const T a = r[b + i], c = r[b + i + Span];
+          r[b + i] = V::Add(a, c);
+          r[b + i + Span] = CMulSplit(V::Sub(a, c), V::Load(wr + i * kFloats), V::Load(wi + i * kFloats));
+        }
+      }
+      StagesAcross<R, Span / 2>(r, tw);
+    }
+  }
+
   // The whole transform of R*kV points held in R registers.
   template <uint32_t R>
   static void Base(float* x, const FftStageTwiddles& tw) {
@@ -93,21 +114,7 @@ struct Fft {
     T r[R];
 #pragma GCC unroll 16
     for (uint32_t i = 0; i < R; ++i) r[i] = V::Load(x + i * kFloats);
-#pragma GCC unroll 4
-    for (uint32_t span = R / 2; span >= 1; span /= 2) {
-      const uint32_t offset = 2 * (span * kV - 2);  // stage size m = 2*span*kV: entry m/2 - 2
-      const float* wr = tw.re + offset;
-      const float* wi = tw.im + offset;
-#pragma GCC unroll 16
-      for (uint32_t b = 0; b < R; b += 2 * span) {
-#pragma GCC unroll 16
-        for (uint32_t i = 0; i < span; ++i) {
-          const T a = r[b + i], c = r[b + i + span];
-          r[b + i] = V::Add(a, c);
-          r[b + i + span] = CMulSplit(V::Sub(a, c), V::Load(wr + i * kFloats), V::Load(wi + i * kFloats));
-        }
-      }
-    }
+    StagesAcross<R, R / 2>(r, tw);
 #pragma GCC unroll 4
     for (uint32_t g = 0; g < R; g += kV) {
       V::Transpose(r + g);
