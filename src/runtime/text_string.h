@@ -7,80 +7,76 @@
 #include <cstddef>
 #include <string_view>
 
+#include "runtime/zone_string.h"
+
 namespace tapsmith {
 
-class TextString {
+class TextString : private ZoneUnitString<char, 32> {
+  using Storage = ZoneUnitString<char, 32>;
+
  public:
   TextString() noexcept = default;
-  explicit TextString(std::string_view text);
-  TextString(const TextString& other);
-  TextString(TextString&& other) noexcept;
-  TextString& operator=(const TextString& other);
-  TextString& operator=(TextString&& other) noexcept;
-  ~TextString();
+  explicit TextString(std::string_view text) { Append(text); }
+  TextString(const TextString& other) = default;
+  TextString(TextString&& other) noexcept = default;
+  TextString& operator=(const TextString& other) = default;
+  TextString& operator=(TextString&& other) noexcept = default;
+  ~TextString() = default;
 
   // Always zero-terminated; "" for an empty string.
-  const char* CStr() const noexcept;
-  char* Data() noexcept { return data_; }
-  std::size_t Length() const noexcept { return length_; }
-  std::size_t Capacity() const noexcept { return capacity_; }
-  bool Empty() const noexcept { return length_ == 0; }
-  std::string_view View() const noexcept { return {CStr(), length_}; }
+  using Storage::CStr;
+  using Storage::Data;
+  using Storage::Length;
+  using Storage::Capacity;
+  using Storage::Empty;
+  using Storage::View;
 
-  void Clear() noexcept;
+  using Storage::Clear;
   // Makes room for `bytes` bytes plus the terminator, in 32-byte steps.
-  void Reserve(std::size_t bytes);
+  using Storage::Reserve;
   // Cuts the text to `length` bytes (no effect when it is shorter).
-  void Truncate(std::size_t length) noexcept;
+  using Storage::Truncate;
 
-  void AppendChar(char byte);
+  void AppendChar(char byte) { AppendUnit(byte); }
   void AppendRepeated(char byte, std::size_t count);
-  void Append(std::string_view bytes);
+  using Storage::Append;
   // Lengthens the text by `bytes` and returns where they start, for the
   // caller to fill (the terminator is already in place after them).
-  char* AppendSpace(std::size_t bytes);
+  using Storage::AppendSpace;
   // UTF-16 converted to UTF-8 (stops at an unpaired or invalid unit).
   void AppendWide(std::u16string_view text);
 
   bool operator==(std::string_view other) const noexcept { return View() == other; }
-
- private:
-  char* data_ = nullptr;
-  std::size_t length_ = 0;
-  std::size_t capacity_ = 0;
 };
 
-class WideString {
+class WideString : private ZoneUnitString<char16_t, 16> {
+  using Storage = ZoneUnitString<char16_t, 16>;
+
  public:
   WideString() noexcept = default;
-  explicit WideString(std::u16string_view text);
-  WideString(const WideString& other);
-  WideString(WideString&& other) noexcept;
-  WideString& operator=(const WideString& other);
-  WideString& operator=(WideString&& other) noexcept;
-  ~WideString();
+  explicit WideString(std::u16string_view text) { Append(text); }
+  WideString(const WideString& other) = default;
+  WideString(WideString&& other) noexcept = default;
+  WideString& operator=(const WideString& other) = default;
+  WideString& operator=(WideString&& other) noexcept = default;
+  ~WideString() = default;
 
-  const char16_t* CStr() const noexcept;
-  std::size_t Length() const noexcept { return length_; }
-  std::size_t Capacity() const noexcept { return capacity_; }
-  std::u16string_view View() const noexcept { return {CStr(), length_}; }
+  using Storage::CStr;
+  using Storage::Length;
+  using Storage::Capacity;
+  using Storage::View;
 
-  void Clear() noexcept;
-  void Reserve(std::size_t units);
+  using Storage::Clear;
+  using Storage::Reserve;
   // Cuts the text to `length` units (no effect when it is shorter).
-  void Truncate(std::size_t length) noexcept;
-  void AppendUnit(char16_t unit);
-  void Append(std::u16string_view units);
-  char16_t* AppendSpace(std::size_t units);
+  using Storage::Truncate;
+  using Storage::AppendUnit;
+  using Storage::Append;
+  using Storage::AppendSpace;
   // UTF-8 converted to UTF-16 (stops at a malformed byte or above U+10FFFF).
   void AppendUtf8(std::string_view text);
 
   bool operator==(std::u16string_view other) const noexcept { return View() == other; }
-
- private:
-  char16_t* data_ = nullptr;
-  std::size_t length_ = 0;
-  std::size_t capacity_ = 0;
 };
 
 // The system's own printf-like formatter (see format.cpp for its rules: fixed
