@@ -1,72 +1,10 @@
-// Phasor routines with SSE2: the (c, s) pair is one register.
-#include <emmintrin.h>
-
-#include "design/phasor_kernels.h"
+// The phasor routines' SSE2 variant (see phasor_simd_body.h).
+#define TAPSMITH_PHASOR_NAMESPACE phasor_sse2
+#define TAPSMITH_PHASOR_VARIANT_NAME "sse2"
+#include "design/phasor_simd_body.h"
 
 namespace tapsmith {
-namespace {
 
-// [c, s] + [a*c - b*s, a*s + b*c]; the sign flip of b*s makes the subtraction
-// an addition without changing the result.
-inline __m128d Rotate(__m128d cs, __m128d a, __m128d b) {
-  const __m128d negateLow = _mm_set_pd(0.0, -0.0);
-  const __m128d sc = _mm_shuffle_pd(cs, cs, 1);
-  const __m128d delta = _mm_add_pd(_mm_mul_pd(a, cs), _mm_xor_pd(_mm_mul_pd(b, sc), negateLow));
-  return _mm_add_pd(cs, delta);
-}
-
-void Step(double* state) {
-  const __m128d cs = _mm_loadu_pd(state);
-  _mm_storeu_pd(state, Rotate(cs, _mm_set1_pd(state[2]), _mm_set1_pd(state[3])));
-}
-
-void Correlate(double* state, const double* values, uint32_t count, double* re, double* im) {
-  const __m128d a = _mm_set1_pd(state[2]), b = _mm_set1_pd(state[3]);
-  const __m128d negateHigh = _mm_set_pd(-0.0, 0.0);
-  __m128d cs = _mm_loadu_pd(state);
-  __m128d sum = _mm_set_pd(*im, *re);
-  for (uint32_t n = 0; n < count; ++n) {
-    // [re + h*c, im + -(h*s)]
-    sum = _mm_add_pd(sum, _mm_xor_pd(_mm_mul_pd(_mm_set1_pd(values[n]), cs), negateHigh));
-    cs = Rotate(cs, a, b);
-  }
-  _mm_storeu_pd(state, cs);
-  *re = _mm_cvtsd_f64(sum);
-  *im = _mm_cvtsd_f64(_mm_unpackhi_pd(sum, sum));
-}
-
-// Two pairs of lanes at a time hide the latency of the recurrence.
-void CosineSums(const double* a, const double* b, uint32_t laneCount, const double* samples,
-                uint32_t count, double* out) {
-  uint32_t lane = 0;
-  for (; lane + 4 <= laneCount; lane += 4) {
-    const __m128d a0 = _mm_loadu_pd(a + lane), a1 = _mm_loadu_pd(a + lane + 2);
-    const __m128d b0 = _mm_loadu_pd(b + lane), b1 = _mm_loadu_pd(b + lane + 2);
-    __m128d c0 = _mm_set1_pd(1.0), c1 = c0, s0 = _mm_setzero_pd(), s1 = s0;
-    __m128d sum0 = _mm_setzero_pd(), sum1 = sum0;
-    for (uint32_t k = 0; k < count; ++k) {
-      const __m128d sample = _mm_set1_pd(samples[k]);
-      sum0 = _mm_add_pd(sum0, _mm_mul_pd(sample, c0));
-      sum1 = _mm_add_pd(sum1, _mm_mul_pd(sample, c1));
-      const __m128d nc0 = _mm_add_pd(c0, _mm_sub_pd(_mm_mul_pd(a0, c0), _mm_mul_pd(b0, s0)));
-      const __m128d nc1 = _mm_add_pd(c1, _mm_sub_pd(_mm_mul_pd(a1, c1), _mm_mul_pd(b1, s1)));
-      s0 = _mm_add_pd(s0, _mm_add_pd(_mm_mul_pd(b0, c0), _mm_mul_pd(a0, s0)));
-      s1 = _mm_add_pd(s1, _mm_add_pd(_mm_mul_pd(b1, c1), _mm_mul_pd(a1, s1)));
-      c0 = nc0;
-      c1 = nc1;
-    }
-    _mm_storeu_pd(out + lane, sum0);
-    _mm_storeu_pd(out + lane + 2, sum1);
-  }
-  if (lane < laneCount)
-    PhasorKernelsPlain().cosineSums(a + lane, b + lane, laneCount - lane, samples, count, out + lane);
-}
-
-}  // namespace
-
-const PhasorKernels& PhasorKernelsSse2() {
-  static constexpr PhasorKernels kKernels = {"sse2", Step, Correlate, CosineSums};
-  return kKernels;
-}
+const PhasorKernels& PhasorKernelsSse2() { return phasor_sse2::kSimdKernels; }
 
 }  // namespace tapsmith
