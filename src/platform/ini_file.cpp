@@ -2,31 +2,13 @@
 
 #include <cstring>
 
+#include "platform/settings_text.h"
+
 namespace tapsmith {
 
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-bool AllBlank(std::string_view text) { return Trim(text).empty(); }
-
-char FoldCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
-  }
-  return true;
-}
+bool AllBlank(std::string_view text) { return TrimBlanks(text).empty(); }
 
 // One line of the text: its content without the line end, and the end
 // itself ("\n", "\r\n" or empty for a last line without one).
@@ -57,22 +39,18 @@ enum class LineKind { Other, Section, Key };
 
 // Classifies a line; `name` gets the section name or the key, `value` the value.
 LineKind Classify(std::string_view content, std::string_view& name, std::string_view& value) {
-  std::string_view text = Trim(content);
+  std::string_view text = TrimBlanks(content);
   if (text.empty() || text.front() == ';') return LineKind::Other;
   if (text.front() == '[') {
     text.remove_prefix(1);
-    name = Trim(text.substr(0, text.find(']')));
+    name = TrimBlanks(text.substr(0, text.find(']')));
     return LineKind::Section;
   }
   std::size_t equals = text.find('=');
   if (equals == std::string_view::npos) return LineKind::Other;
-  name = Trim(text.substr(0, equals));
-  value = Trim(text.substr(equals + 1));
+  name = TrimBlanks(text.substr(0, equals));
+  value = TrimBlanks(text.substr(equals + 1));
   return LineKind::Key;
-}
-
-std::size_t BodyStart(std::string_view text) {
-  return text.substr(0, kByteOrderMark.size()) == kByteOrderMark ? kByteOrderMark.size() : 0;
 }
 
 bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
@@ -154,20 +132,21 @@ void IniFile::LoadText(std::string_view text) {
 }
 
 bool IniFile::FindSection(std::string_view section, Range& body) const {
-  if (cacheValid_ && SameName(cachedSection_, section)) {
+  if (cacheValid_ && SameNameIgnoringCase(cachedSection_, section)) {
     body = cachedBody_;
     return cachedFound_;
   }
   bool found = false;
   Line line;
   std::string_view name, value;
-  for (std::size_t position = BodyStart(text_); NextLine(text_, position, line); position = line.End()) {
+  for (std::size_t position = ByteOrderMarkLength(text_); NextLine(text_, position, line);
+       position = line.End()) {
     if (Classify(line.content, name, value) != LineKind::Section) continue;
     if (found) {
       body.end = line.begin;
       break;
     }
-    if (SameName(name, section)) {
+    if (SameNameIgnoringCase(name, section)) {
       found = true;
       body = {line.End(), text_.size()};
     }
@@ -181,7 +160,7 @@ bool IniFile::FindSection(std::string_view section, Range& body) const {
 
 bool IniFile::HasSection(std::string_view section) const {
   for (const Edit& edit : edits_) {
-    if (SameName(edit.section, section)) return true;
+    if (SameNameIgnoringCase(edit.section, section)) return true;
   }
   Range body;
   return FindSection(section, body);
@@ -189,8 +168,8 @@ bool IniFile::HasSection(std::string_view section) const {
 
 bool IniFile::FindValue(std::string_view section, std::string_view key, std::string_view& value) const {
   for (const Edit& edit : edits_) {
-    if (SameName(edit.section, section) && SameName(edit.key, key)) {
-      value = Trim(edit.value);
+    if (SameNameIgnoringCase(edit.section, section) && SameNameIgnoringCase(edit.key, key)) {
+      value = TrimBlanks(edit.value);
       return true;
     }
   }
@@ -200,7 +179,7 @@ bool IniFile::FindValue(std::string_view section, std::string_view key, std::str
   Line line;
   std::string_view name, lineValue;
   for (std::size_t position = body.begin; NextLine(text, position, line); position = line.End()) {
-    if (Classify(line.content, name, lineValue) == LineKind::Key && SameName(name, key)) {
+    if (Classify(line.content, name, lineValue) == LineKind::Key && SameNameIgnoringCase(name, key)) {
       value = lineValue;
       return true;
     }
@@ -210,13 +189,13 @@ bool IniFile::FindValue(std::string_view section, std::string_view key, std::str
 
 bool IniFile::SetValue(std::string_view section, std::string_view key, std::string_view value) {
   if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)) return false;
-  if (section.find(']') != std::string_view::npos || Trim(section) != section) return false;
-  if (key.empty() || key.find('=') != std::string_view::npos || Trim(key) != key || key.front() == '[' ||
-      key.front() == ';') {
+  if (section.find(']') != std::string_view::npos || TrimBlanks(section) != section) return false;
+  if (key.empty() || key.find('=') != std::string_view::npos || TrimBlanks(key) != key ||
+      key.front() == '[' || key.front() == ';') {
     return false;
   }
   for (Edit& edit : edits_) {
-    if (SameName(edit.section, section) && SameName(edit.key, key)) {
+    if (SameNameIgnoringCase(edit.section, section) && SameNameIgnoringCase(edit.key, key)) {
       edit.value.assign(value);
       return true;
     }
@@ -227,7 +206,7 @@ bool IniFile::SetValue(std::string_view section, std::string_view key, std::stri
 
 bool IniFile::WriteTo(ByteSink& sink) const {
   Output out(sink);
-  std::size_t start = BodyStart(text_);
+  std::size_t start = ByteOrderMarkLength(text_);
   out.EmitMark(text_.substr(0, start));
 
   Line line;
@@ -270,7 +249,7 @@ bool IniFile::WriteTo(ByteSink& sink) const {
     if (kind == LineKind::Section) {
       closeSection(line.begin);
       for (std::size_t i = 0; i < edits_.size(); ++i) {
-        if (!SameName(edits_[i].section, name)) continue;
+        if (!SameNameIgnoringCase(edits_[i].section, name)) continue;
         states[i].active = !states[i].sectionSeen;
         states[i].sectionSeen = true;
       }
@@ -284,7 +263,7 @@ bool IniFile::WriteTo(ByteSink& sink) const {
     inBlankRun = false;
     if (kind != LineKind::Key) continue;
     for (std::size_t i = 0; i < edits_.size(); ++i) {
-      if (!states[i].active || states[i].done || !SameName(edits_[i].key, name)) continue;
+      if (!states[i].active || states[i].done || !SameNameIgnoringCase(edits_[i].key, name)) continue;
       out.Emit(text_.substr(pending, line.begin - pending));
       out.EmitKey(edits_[i].key, edits_[i].value, line.ending.empty() ? ending : line.ending);
       pending = line.End();
@@ -304,7 +283,7 @@ bool IniFile::WriteTo(ByteSink& sink) const {
     out.Emit("]");
     out.Emit(ending);
     for (std::size_t j = i; j < edits_.size(); ++j) {
-      if (states[j].done || !SameName(edits_[j].section, edits_[i].section)) continue;
+      if (states[j].done || !SameNameIgnoringCase(edits_[j].section, edits_[i].section)) continue;
       out.EmitKey(edits_[j].key, edits_[j].value, ending);
       states[j].done = true;
     }

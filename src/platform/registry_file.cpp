@@ -4,38 +4,20 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/settings_text.h"
 #include "runtime/utf.h"
 
 namespace tapsmith {
 
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kHeader = "REGEDIT4";
 constexpr std::string_view kUserHive = "HKEY_CURRENT_USER\\";
 // Bytes per line of a hex list before it continues on the next line.
 constexpr std::size_t kHexBytesPerLine = 25;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-char FoldCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
-  }
-  return true;
-}
-
 bool StartsWithFolded(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && SameName(text.substr(0, prefix.size()), prefix);
+  return text.size() >= prefix.size() && SameNameIgnoringCase(text.substr(0, prefix.size()), prefix);
 }
 
 // Splits off the next line; `line` excludes the "\n".
@@ -90,11 +72,11 @@ bool ParseQuoted(std::string_view& text, ZoneString& out) {
 
 bool ParseHexList(std::string_view text, ZoneString& out) {
   out.clear();
-  text = Trim(text);
+  text = TrimBlanks(text);
   if (text.empty()) return true;
   while (true) {
     std::size_t comma = text.find(',');
-    std::string_view token = Trim(text.substr(0, comma));
+    std::string_view token = TrimBlanks(text.substr(0, comma));
     uint32_t byte;
     if (token.size() > 2 || !ParseHexNumber(token, byte)) return false;
     out.push_back(static_cast<char>(byte));
@@ -187,12 +169,12 @@ void AppendValueLine(const RegistryValue& value, ZoneString& out) {
 
 std::size_t RegistryKeyContent::FoldedHash::operator()(const ZoneString& name) const noexcept {
   std::size_t hash = 1469598103934665603ull;
-  for (char c : name) hash = (hash ^ static_cast<unsigned char>(FoldCase(c))) * 1099511628211ull;
+  for (char c : name) hash = (hash ^ static_cast<unsigned char>(FoldAsciiCase(c))) * 1099511628211ull;
   return hash;
 }
 
 bool RegistryKeyContent::FoldedEqual::operator()(const ZoneString& a, const ZoneString& b) const noexcept {
-  return SameName(a, b);
+  return SameNameIgnoringCase(a, b);
 }
 
 void RegistryKeyContent::Reset() {
@@ -208,10 +190,10 @@ void RegistryKeyContent::Parse(std::string_view text, std::string_view section) 
   Reset();
   text_ = text;
   section_.assign(section);
-  std::size_t position = text.substr(0, kByteOrderMark.size()) == kByteOrderMark ? kByteOrderMark.size() : 0;
+  std::size_t position = ByteOrderMarkLength(text);
   std::size_t lineBegin;
   std::string_view line;
-  if (!NextLine(text, position, lineBegin, line) || Trim(line) != kHeader) {
+  if (!NextLine(text, position, lineBegin, line) || TrimBlanks(line) != kHeader) {
     // Not registry text: writing replaces all of it.
     lossy_ = text.find_first_not_of(" \t\r\n") != std::string_view::npos;
     return;
@@ -220,10 +202,10 @@ void RegistryKeyContent::Parse(std::string_view text, std::string_view section) 
   bool inside = false;
   ZoneString logical;
   while (NextLine(text, position, lineBegin, line)) {
-    std::string_view trimmed = Trim(line);
+    std::string_view trimmed = TrimBlanks(line);
     if (!trimmed.empty() && trimmed.front() == '[') {
       if (inside) ranges_.back().end = lineBegin;
-      inside = trimmed.back() == ']' && SameName(trimmed.substr(1, trimmed.size() - 2), section_);
+      inside = trimmed.back() == ']' && SameNameIgnoringCase(trimmed.substr(1, trimmed.size() - 2), section_);
       if (inside) {
         lossy_ = lossy_ || found_;  // a second block of the key is merged into the first
         found_ = true;
@@ -240,7 +222,7 @@ void RegistryKeyContent::Parse(std::string_view text, std::string_view section) 
       std::size_t nextBegin;
       std::string_view nextLine;
       NextLine(text, next, nextBegin, nextLine);
-      std::string_view continued = Trim(nextLine);
+      std::string_view continued = TrimBlanks(nextLine);
       if (!continued.empty() && continued.front() == '[') break;
       logical.pop_back();
       logical.append(continued);
@@ -258,19 +240,19 @@ void RegistryKeyContent::ParseValueLine(std::string_view line) {
     lossy_ = true;
     return;
   }
-  line = Trim(line);
+  line = TrimBlanks(line);
   if (line.empty() || line.front() != '=') {
     lossy_ = true;
     return;
   }
-  line = Trim(line.substr(1));
+  line = TrimBlanks(line.substr(1));
   ZoneString data;
   uint32_t kind = 0;
   bool valid = false;
   if (!line.empty() && line.front() == '"') {
     ZoneString text;
     kind = kRegistryString;
-    valid = ParseQuoted(line, text) && Trim(line).empty() && StringBytesFromUtf8(text, data);
+    valid = ParseQuoted(line, text) && TrimBlanks(line).empty() && StringBytesFromUtf8(text, data);
   } else if (StartsWithFolded(line, "dword:")) {
     uint32_t dword = 0;
     kind = kRegistryDword;
@@ -374,7 +356,7 @@ bool RegistryFilePath(std::string_view configFolder, std::string_view keyPath, Z
     if (slash == std::string_view::npos) break;
     keyPath.remove_prefix(slash + 1);
   }
-  if (count < 3 || configFolder.empty() || !SameName(parts[0], "Software")) return false;
+  if (count < 3 || configFolder.empty() || !SameNameIgnoringCase(parts[0], "Software")) return false;
   for (std::size_t i = 1; i < 3; ++i) {
     if (parts[i].empty() || parts[i] == "." || parts[i] == ".." ||
         parts[i].find_first_of(std::string_view("/\0", 2)) != std::string_view::npos) {
