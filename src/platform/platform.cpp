@@ -130,6 +130,17 @@ PlatformRect DesktopWorkArea() {
   return first;
 }
 
+PlatformRect MaximisedWindowRect(const NativeWindowRecord& window) {
+  int monitor = MonitorFromNativeWindow(window.id);
+  MonitorInfo info;
+  PlatformRect area = monitor >= 0 && GetMonitor(monitor, info) ? info.workArea : DesktopWorkArea();
+  int32_t width = area.Width();
+  int32_t height = area.Height();
+  if (window.maxWidth > 0) width = std::min(width, window.maxWidth);
+  if (window.maxHeight > 0) height = std::min(height, window.maxHeight);
+  return {area.left, area.top, area.left + width, area.top + height};
+}
+
 // ---------------------------------------------------------------------------
 // Messages
 

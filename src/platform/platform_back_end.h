@@ -110,6 +110,11 @@ NativeWindowRecord* const* AllWindowRecords(size_t& count);
 const WindowClassRecord* FindWindowClass(uint32_t id);
 const CursorRecord* CurrentCursorRecord();
 
+// The client rectangle of the window maximised: the work area of the monitor
+// it mostly covers (the primary one's when it covers none), cut to its
+// maximum size from the top left corner.
+PlatformRect MaximisedWindowRect(const NativeWindowRecord& window);
+
 // ---- Reports from a back end ----
 
 // The system placed the window (or the program did: `send` delivers the move

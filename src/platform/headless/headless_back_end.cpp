@@ -94,7 +94,7 @@ class HeadlessBackEnd final : public PlatformBackEnd {
       case ShowCommand::kMaximise:
         if (!window.maximised) {
           window.restoreRect = window.rect;
-          ReportGeometry(window, MaximisedRect(window), true, false, true);
+          ReportGeometry(window, MaximisedWindowRect(window), true, false, true);
         } else if (window.minimised) {
           ReportGeometry(window, window.rect, true, false, true);
         }
@@ -274,18 +274,6 @@ class HeadlessBackEnd final : public PlatformBackEnd {
   ClipboardContent clipboardState_ = ClipboardContent::kEmpty;
   bool clipboardUnavailable_ = false;
   ZoneVector<char16_t> clipboard_;
-
- private:
-  PlatformRect MaximisedRect(const NativeWindowRecord& window) {
-    int monitor = MonitorFromNativeWindow(window.id);
-    MonitorInfo info;
-    PlatformRect area = monitor >= 0 && Monitor(monitor, info) ? info.workArea : DesktopWorkArea();
-    int32_t width = area.Width();
-    int32_t height = area.Height();
-    if (window.maxWidth > 0) width = std::min(width, window.maxWidth);
-    if (window.maxHeight > 0) height = std::min(height, window.maxHeight);
-    return {area.left, area.top, area.left + width, area.top + height};
-  }
 };
 
 HeadlessBackEnd* Active() {

@@ -417,17 +417,6 @@ bool X11BackEnd::WindowManagerSupports(Atom atom) {
   return HasWindowManager() && std::find(wmSupported_.begin(), wmSupported_.end(), atom) != wmSupported_.end();
 }
 
-PlatformRect X11BackEnd::MaximisedRect(NativeWindowRecord& window) {
-  int monitor = MonitorFromNativeWindow(window.id);
-  MonitorInfo info;
-  PlatformRect area = monitor >= 0 && Monitor(monitor, info) ? info.workArea : DesktopWorkArea();
-  int32_t width = area.Width();
-  int32_t height = area.Height();
-  if (window.maxWidth > 0) width = std::min(width, window.maxWidth);
-  if (window.maxHeight > 0) height = std::min(height, window.maxHeight);
-  return {area.left, area.top, area.left + width, area.top + height};
-}
-
 void X11BackEnd::Show(NativeWindowRecord& window, ShowCommand command) {
   X11Window& native = Native(window);
   NativeWindow id = window.id;  // the record is gone if a size message destroys the window
@@ -492,7 +481,7 @@ void X11BackEnd::Show(NativeWindowRecord& window, ShowCommand command) {
           }
         } else {
           window.restoreRect = window.rect;
-          ReportGeometry(window, MaximisedRect(window), true, false, true);
+          ReportGeometry(window, MaximisedWindowRect(window), true, false, true);
           if (!FindWindowRecord(id)) return;
           Move(window);
         }

@@ -89,7 +89,6 @@ class X11BackEnd final : public PlatformBackEnd {
   bool HasWindowManager();
   bool WindowManagerSupports(Atom atom);
   void ReadWindowState(NativeWindowRecord& window, bool& maximised, bool& minimised);
-  PlatformRect MaximisedRect(NativeWindowRecord& window);
   void LoadMonitors();
   // x11_events.cpp
   void Translate(XEvent& event);
