@@ -381,35 +381,20 @@ bool X11BackEnd::HasWindowManager() {
   // window manager is not mistaken for a live one.
   wmCheckState_ = 0;
   wmSupported_.clear();
-  Atom type;
-  int format;
-  unsigned long count, after;
-  unsigned char* data = nullptr;
   Window check = 0;
-  if (XGetWindowProperty(display_, root_, atoms_.netSupportingWmCheck, 0, 1, False, XA_WINDOW, &type, &format, &count,
-                         &after, &data) == Success &&
-      data && count == 1) {
-    check = static_cast<Window>(*reinterpret_cast<unsigned long*>(data));
+  {
+    X11PropertyReply reply(display_, root_, atoms_.netSupportingWmCheck, XA_WINDOW, 1);
+    if (reply.Count() == 1) check = static_cast<Window>(reply.Items()[0]);
   }
-  if (data) XFree(data);
   if (!check) return false;
-  data = nullptr;
   X11ClearError();
-  if (XGetWindowProperty(display_, check, atoms_.netSupportingWmCheck, 0, 1, False, XA_WINDOW, &type, &format, &count,
-                         &after, &data) == Success &&
-      data && count == 1 && static_cast<Window>(*reinterpret_cast<unsigned long*>(data)) == check) {
-    wmCheckState_ = 1;
+  {
+    X11PropertyReply reply(display_, check, atoms_.netSupportingWmCheck, XA_WINDOW, 1);
+    if (reply.Count() == 1 && static_cast<Window>(reply.Items()[0]) == check) wmCheckState_ = 1;
   }
-  if (data) XFree(data);
   if (wmCheckState_ != 1) return false;
-  data = nullptr;
-  if (XGetWindowProperty(display_, root_, atoms_.netSupported, 0, 4096, False, XA_ATOM, &type, &format, &count, &after,
-                         &data) == Success &&
-      data) {
-    auto* atoms = reinterpret_cast<unsigned long*>(data);
-    for (unsigned long i = 0; i < count; ++i) wmSupported_.push_back(static_cast<Atom>(atoms[i]));
-  }
-  if (data) XFree(data);
+  X11PropertyReply supported(display_, root_, atoms_.netSupported, XA_ATOM, 4096);
+  for (unsigned long i = 0; i < supported.Count(); ++i) wmSupported_.push_back(static_cast<Atom>(supported.Items()[i]));
   return true;
 }
 

@@ -37,6 +37,26 @@ struct X11Window : ZoneObject {
 int X11LastError();
 void X11ClearError();
 
+// A window property read without deleting it, freed with this object. Items
+// of format 32 arrive as C longs, whatever the server's word size. Empty when
+// the read failed or the property is missing or of another type.
+class X11PropertyReply {
+ public:
+  X11PropertyReply(Display* display, Window window, Atom property, Atom type, long maxItems);
+  ~X11PropertyReply();
+  X11PropertyReply(const X11PropertyReply&) = delete;
+  X11PropertyReply& operator=(const X11PropertyReply&) = delete;
+
+  bool Valid() const { return data_ != nullptr; }
+  unsigned long Count() const { return count_; }
+  const unsigned long* Items() const { return reinterpret_cast<const unsigned long*>(data_); }
+  const long* SignedItems() const { return reinterpret_cast<const long*>(data_); }
+
+ private:
+  unsigned char* data_ = nullptr;
+  unsigned long count_ = 0;
+};
+
 inline X11Window& Native(NativeWindowRecord& window) { return *static_cast<X11Window*>(window.backEndData); }
 
 class X11BackEnd final : public PlatformBackEnd {

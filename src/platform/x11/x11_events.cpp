@@ -163,31 +163,22 @@ void X11BackEnd::ReadWindowState(NativeWindowRecord& window, bool& maximised, bo
   minimised = window.minimised;
   if (window.kind != kWindowFramed || !HasWindowManager()) return;
   Window handle = Native(window).handle;
-  Atom type;
-  int format;
-  unsigned long count, after;
-  unsigned char* data = nullptr;
   bool vertical = false, horizontal = false, hidden = false;
-  if (XGetWindowProperty(display_, handle, atoms_.netWmState, 0, 64, False, XA_ATOM, &type, &format, &count, &after,
-                         &data) == Success &&
-      data) {
-    auto* atoms = reinterpret_cast<unsigned long*>(data);
-    for (unsigned long i = 0; i < count; ++i) {
+  {
+    X11PropertyReply reply(display_, handle, atoms_.netWmState, XA_ATOM, 64);
+    const unsigned long* atoms = reply.Items();
+    for (unsigned long i = 0; i < reply.Count(); ++i) {
       vertical = vertical || atoms[i] == atoms_.netWmStateMaximisedVert;
       horizontal = horizontal || atoms[i] == atoms_.netWmStateMaximisedHorz;
       hidden = hidden || atoms[i] == atoms_.netWmStateHidden;
     }
   }
-  if (data) XFree(data);
-  data = nullptr;
   // ICCCM 4.1.3.1: WM_STATE's first field is the window's state (3 iconic).
   bool iconic = false;
-  if (XGetWindowProperty(display_, handle, atoms_.wmState, 0, 2, False, atoms_.wmState, &type, &format, &count, &after,
-                         &data) == Success &&
-      data && count >= 1) {
-    iconic = *reinterpret_cast<long*>(data) == IconicState;
+  {
+    X11PropertyReply reply(display_, handle, atoms_.wmState, atoms_.wmState, 2);
+    iconic = reply.Count() >= 1 && reply.SignedItems()[0] == IconicState;
   }
-  if (data) XFree(data);
   maximised = vertical && horizontal;
   minimised = iconic || (hidden && !Native(window).mapped);
 }

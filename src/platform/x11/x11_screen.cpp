@@ -36,29 +36,20 @@ void X11BackEnd::LoadMonitors() {
   // monitor's work area is its part of the current desktop's rectangle.
   PlatformRect work{};
   bool haveWork = false;
-  Atom type;
-  int format;
-  unsigned long count, after;
-  unsigned char* data = nullptr;
   long desktop = 0;
-  if (XGetWindowProperty(display_, root_, atoms_.netCurrentDesktop, 0, 1, False, XA_CARDINAL, &type, &format, &count,
-                         &after, &data) == Success &&
-      data && count == 1) {
-    desktop = *reinterpret_cast<long*>(data);
+  {
+    X11PropertyReply reply(display_, root_, atoms_.netCurrentDesktop, XA_CARDINAL, 1);
+    if (reply.Count() == 1) desktop = reply.SignedItems()[0];
   }
-  if (data) XFree(data);
-  data = nullptr;
-  if (XGetWindowProperty(display_, root_, atoms_.netWorkArea, 0, 4096, False, XA_CARDINAL, &type, &format, &count,
-                         &after, &data) == Success &&
-      data && count >= 4) {
-    auto* values = reinterpret_cast<long*>(data);
+  X11PropertyReply workAreas(display_, root_, atoms_.netWorkArea, XA_CARDINAL, 4096);
+  if (const unsigned long count = workAreas.Count(); count >= 4) {
+    const long* values = workAreas.SignedItems();
     unsigned long index = static_cast<unsigned long>(desktop) * 4 + 3 < count ? static_cast<unsigned long>(desktop) * 4 : 0;
     work = {static_cast<int32_t>(values[index]), static_cast<int32_t>(values[index + 1]),
             static_cast<int32_t>(values[index] + values[index + 2]),
             static_cast<int32_t>(values[index + 1] + values[index + 3])};
     haveWork = !work.Empty();
   }
-  if (data) XFree(data);
   bool anyPrimary = false;
   for (MonitorInfo& info : monitors_) {
     info.workArea = info.area;
