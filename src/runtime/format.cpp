@@ -403,12 +403,13 @@ void FormatInto(TextString& out, const char* format, va_list arguments) {
 
 void AppendFormattedV(TextString& out, const char* format, va_list arguments) {
   if (!format) return;
-  if (out.Empty()) {
+  if (out.Capacity() == 0) {
     FormatInto(out, format, arguments);
     return;
   }
   // The format or a text argument may lie in `out` itself ("%s" of its own
-  // text); growing `out` would move it, so the result is built apart first.
+  // text, also of a cleared string that kept its memory); writing to `out`
+  // would change or move it, so the result is built apart first.
   thread_local TextString scratch;
   scratch.Clear();
   FormatInto(scratch, format, arguments);

@@ -284,6 +284,12 @@ TEST_F(FormatTest, ArgumentsMayPointIntoTheStringBeingAppendedTo) {
   TextString format("<%d>");
   AppendFormatted(format, format.CStr(), 1234567);
   EXPECT_EQ(format, "<%d><1234567>");
+  // A cleared string keeps its memory: its own (empty) text must still read
+  // as empty, and not as what the formatter has written so far.
+  TextString cleared("previous text");
+  cleared.Clear();
+  AppendFormatted(cleared, "abc%s|%s", cleared.CStr(), cleared.CStr());
+  EXPECT_EQ(cleared, "abc|");
 }
 
 TEST_F(FormatTest, LocaleDecimalSeparatorForFGAndEButNotCapitalF) {
