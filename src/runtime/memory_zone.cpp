@@ -61,11 +61,9 @@ void BreakIntoDebugger(const ZoneFault& fault) {
 
 inline uint64_t CallerAddress(void* address) { return reinterpret_cast<uintptr_t>(address); }
 
-}  // namespace
-
-__attribute__((noinline)) void* ZoneAllocate(std::size_t size) {
-  if (size == 0) return nullptr;
-  uint64_t caller = CallerAddress(__builtin_return_address(0));
+// `caller` is the code address recorded in the zone's header: the public
+// entry points take it from their own return address.
+void* AllocateFor(std::size_t size, uint64_t caller) {
   ZoneFault fault;
   void* pointer;
   {
@@ -74,6 +72,13 @@ __attribute__((noinline)) void* ZoneAllocate(std::size_t size) {
   }
   BreakIntoDebugger(fault);
   return pointer;
+}
+
+}  // namespace
+
+__attribute__((noinline)) void* ZoneAllocate(std::size_t size) {
+  if (size == 0) return nullptr;
+  return AllocateFor(size, CallerAddress(__builtin_return_address(0)));
 }
 
 __attribute__((noinline)) void ZoneFree(void* pointer) {
@@ -100,14 +105,7 @@ __attribute__((noinline)) void* ZoneReallocate(void* pointer, std::size_t newSiz
 
 __attribute__((noinline)) void* ZoneDuplicate(const void* source, std::size_t size) {
   if (size == 0) return nullptr;
-  uint64_t caller = CallerAddress(__builtin_return_address(0));
-  ZoneFault fault;
-  void* copy;
-  {
-    ZoneLock lock;
-    copy = gHeap.Allocate(size, caller, fault);
-  }
-  BreakIntoDebugger(fault);
+  void* copy = AllocateFor(size, CallerAddress(__builtin_return_address(0)));
   if (copy) std::memcpy(copy, source, size);
   return copy;
 }
