@@ -56,6 +56,21 @@ TEST(TapsExport, TextFormatsMatchHandWrittenFiles) {
   }
 }
 
+// The text float lines come from the program's own formatter: the digits are
+// those of floor(|x| × 10^16 + 0.5) taken in double arithmetic, last digit
+// first, and the exponential mantissa is x × 10^-e before that. These values
+// show where that differs from a correctly rounded printf: an exact tie that
+// goes up (2^-17), ties and neighbours lost to the 17-digit products
+// (-2^-25, 1 - 2^-53, 2/3), a negative value printing as minus zero and a
+// negative zero printing with a blank. Expected files worked out by hand from
+// those rules.
+TEST(TapsExport, TextFloatFollowsTheFormattersRounding) {
+  const double taps[] = {0x1p-17, -0x1p-25, 0.1,   1.0 - 0x1p-53, 2.0 / 3.0, -1e-20,
+                         0.123456789012345678, 1e-5, -0.0, -3.5, 0.3, -0.7};
+  EXPECT_EQ(Export(7, taps, 12, {false, 0}), ReadFixture("rounding_taps_float.txt"));
+  EXPECT_EQ(Export(7, taps, 12, {true, 0}), ReadFixture("rounding_taps_float_exponential.txt"));
+}
+
 TEST(TapsExport, IntegerTextOfEveryWidthIsTheFloorOfThe32BitValue) {
   std::vector<double> words;
   std::istringstream lines(ReadFixture("nine_taps_int32.txt"));
