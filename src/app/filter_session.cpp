@@ -264,10 +264,7 @@ void FilterSession::RunSamplingRateHandler() {
   });
   fields_.samplingRate = Module().SamplingRate();
   if (axisChanged) Observer().FrequencyAxisChanged(fields_.samplingRate);
-  if (!applying_) AlignCutoffFieldsWithDesign();
-  Observer().FieldsChanged();
-  Observer().MarkersChanged();
-  Publish();
+  ShowFrequencyEdit();
   specification_.samplingRate = fields_.samplingRate;
 }
 
@@ -275,10 +272,7 @@ void FilterSession::RunUpperCutoffHandler() {
   const auto hertz = static_cast<float>(fields_.upperCutoff);
   ForBothDesigns([&](FirFilter& design) { return design.SetUpperCutoff(hertz); });
   fields_.upperCutoff = Module().UpperCutoff();
-  if (!applying_) AlignCutoffFieldsWithDesign();
-  Observer().FieldsChanged();
-  Observer().MarkersChanged();
-  Publish();
+  ShowFrequencyEdit();
   specification_.upperCutoff = fields_.upperCutoff;
 }
 
@@ -286,10 +280,7 @@ void FilterSession::RunLowerCutoffHandler() {
   const auto hertz = static_cast<float>(fields_.lowerCutoff);
   ForBothDesigns([&](FirFilter& design) { return design.SetLowerCutoff(hertz); });
   fields_.lowerCutoff = Module().LowerCutoff();
-  if (!applying_) AlignCutoffFieldsWithDesign();
-  Observer().FieldsChanged();
-  Observer().MarkersChanged();
-  Publish();
+  ShowFrequencyEdit();
   specification_.lowerCutoff = fields_.lowerCutoff;
 }
 
@@ -346,6 +337,13 @@ void FilterSession::ShowCicOrder() {
   const std::uint32_t order = DerivedCicOrder(Module().TapCount(), Module().Decimation());
   fields_.cicOrder = BoundToField(kCicOrderLimits, order);
   Observer().FieldsChanged();
+}
+
+void FilterSession::ShowFrequencyEdit() {
+  if (!applying_) AlignCutoffFieldsWithDesign();
+  Observer().FieldsChanged();
+  Observer().MarkersChanged();
+  Publish();
 }
 
 void FilterSession::AlignCutoffFieldsWithDesign() {

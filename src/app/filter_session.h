@@ -186,6 +186,9 @@ class FilterSession : public ZoneObject {
   // what the designs made of it (not while a whole specification is applied:
   // its order relies on the fields keeping their values until their handlers).
   void AlignCutoffFieldsWithDesign();
+  // After the sampling rate or a cut-off changed: aligns the cut-offs (see
+  // above), shows the fields and the markers again and publishes the result.
+  void ShowFrequencyEdit();
   // Runs `operation` (returning the design's FirFilter::Update) on both
   // designs, module first, and tells the observer which of them changed.
   template <typename Operation>
