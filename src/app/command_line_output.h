@@ -20,7 +20,9 @@ bool ReadInput(const char* path, ZoneVector<char>& bytes, int& error);
 
 // Writes the export to a temporary file beside `path` and renames it over
 // `path` only when every byte was written, so a failure never leaves a
-// half-written file in its place. On failure `reason` holds the system's reason.
+// half-written file in its place. A symbolic link keeps pointing at the file
+// it names, which is the one replaced, with its permissions; a pipe or device
+// is written as a stream. On failure `reason` holds the system's reason.
 bool SaveTapsAtomically(const char* path, std::uint32_t formatIndex, const double* taps, std::uint32_t count,
                         const TapsExportOptions& options, TextString& reason);
 

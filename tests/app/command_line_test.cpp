@@ -1,6 +1,8 @@
 #include "app/command_line.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -121,6 +123,52 @@ TEST(CommandLine, SavedTapsFollowTheOptionsInForce) {
   EXPECT_EQ(ReadFile(integers), "0\n63\n0\n");
   EXPECT_EQ(ReadFile(exponential), " 0.0000000000000000e+000\n 5.0000000000000000e-001\n 0.0000000000000000e+000\n");
   std::system(("rm -rf '" + std::string(folder) + "'").c_str());
+}
+
+// An output that already exists is written as the user would expect of a
+// shell redirection: through a symbolic link into the file it names, into a
+// pipe or device as a stream, and with the old file's permissions.
+TEST(CommandLine, SavedTapsKeepLinksPipesAndPermissions) {
+  char folder[] = "/tmp/tapsmith-cli-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string base = folder;
+  const std::string expected = "0x0000\n0x7FFF\n0x0000\n";  // the centre tap, saturated
+  const std::vector<const char*> design = {"design", "--shape", "None", "--taps", "3", "--gain", "2"};
+
+  const std::string target = base + "/target.dat";
+  const std::string link = base + "/link.dat";
+  std::ofstream(target) << "old";
+  ASSERT_EQ(symlink("target.dat", link.c_str()), 0);
+  std::vector<const char*> arguments = design;
+  for (const char* word : {"--save-taps", link.c_str(), "4"}) arguments.push_back(word);
+  ASSERT_EQ(Tapsmith(arguments).status, kExitSuccess);
+  struct stat info;
+  ASSERT_EQ(lstat(link.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  EXPECT_EQ(ReadFile(target), expected);
+
+  ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+  arguments = design;
+  for (const char* word : {"--save-taps", target.c_str(), "4"}) arguments.push_back(word);
+  ASSERT_EQ(Tapsmith(arguments).status, kExitSuccess);
+  ASSERT_EQ(stat(target.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+
+  const std::string fifo = base + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  arguments = design;
+  for (const char* word : {"--save-taps", fifo.c_str(), "4"}) arguments.push_back(word);
+  EXPECT_EQ(Tapsmith(arguments).status, kExitSuccess);
+  char received[64] = {};
+  EXPECT_EQ(read(reader, received, sizeof received), static_cast<ssize_t>(expected.size()));
+  EXPECT_EQ(std::string(received), expected);
+  close(reader);
+  ASSERT_EQ(lstat(fifo.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+
+  std::system(("rm -rf '" + base + "'").c_str());
 }
 
 TEST(CommandLine, ParseTapsShowsTheLoadTable) {
