@@ -51,7 +51,8 @@ class Arguments {
   int next_ = 0;
 };
 
-bool ParseUnsigned(const char* text, std::uint32_t& value) {
+// Decimal digits only, whole word, within 32 bits.
+bool ParseNumber(const char* text, std::uint32_t& value) {
   const char* end = text + std::strlen(text);
   if (text == end || *text < '0' || *text > '9') return false;
   const auto [last, error] = std::from_chars(text, end, value, 10);
@@ -59,7 +60,7 @@ bool ParseUnsigned(const char* text, std::uint32_t& value) {
 }
 
 // Locale-free, whole word, finite.
-bool ParseReal(const char* text, double& value) {
+bool ParseNumber(const char* text, double& value) {
   const char* begin = text;
   if (*begin == '+') ++begin;
   const char* end = text + std::strlen(text);
@@ -151,25 +152,15 @@ ParseOutcome ParseLoadOption(Arguments& arguments, std::string_view option, Taps
   return ok ? ParseOutcome::kTaken : ParseOutcome::kError;
 }
 
-bool ParseUnsignedOption(Arguments& arguments, std::string_view option, const char* accepts,
-                         std::optional<std::uint32_t>& target) {
+// An option with a number (unsigned or real, as `target` wants); a value that
+// is not one is reported.
+template <typename Number>
+bool ParseNumberOption(Arguments& arguments, std::string_view option, const char* accepts,
+                       std::optional<Number>& target) {
   const char* value = arguments.Value(option, accepts);
   if (!value) return false;
-  std::uint32_t parsed;
-  if (!ParseUnsigned(value, parsed)) {
-    arguments.Error(option, accepts, value);
-    return false;
-  }
-  target = parsed;
-  return true;
-}
-
-bool ParseRealOption(Arguments& arguments, std::string_view option, const char* accepts,
-                     std::optional<double>& target) {
-  const char* value = arguments.Value(option, accepts);
-  if (!value) return false;
-  double parsed;
-  if (!ParseReal(value, parsed)) {
+  Number parsed;
+  if (!ParseNumber(value, parsed)) {
     arguments.Error(option, accepts, value);
     return false;
   }
@@ -204,22 +195,22 @@ int ParseDesign(Arguments& arguments, DesignRequest& request) {
       ok = ParseChoice(arguments, option, kWindowAccepts, kWindowLabels, nullptr, kWindowFunctionCount, index);
       request.windowIndex = index;
     } else if (option == "--taps") {
-      ok = ParseUnsignedOption(arguments, option, "a number of taps", request.firSize);
+      ok = ParseNumberOption(arguments, option, "a number of taps", request.firSize);
     } else if (option == "--decimation") {
-      ok = ParseUnsignedOption(arguments, option, "a decimation factor", request.decimation);
+      ok = ParseNumberOption(arguments, option, "a decimation factor", request.decimation);
     } else if (option == "--fs") {
-      ok = ParseRealOption(arguments, option, "a sampling rate in Hz", request.samplingRate);
+      ok = ParseNumberOption(arguments, option, "a sampling rate in Hz", request.samplingRate);
     } else if (option == "--lower") {
-      ok = ParseRealOption(arguments, option, kHertz, request.lowerCutoff);
+      ok = ParseNumberOption(arguments, option, kHertz, request.lowerCutoff);
     } else if (option == "--upper") {
-      ok = ParseRealOption(arguments, option, kHertz, request.upperCutoff);
+      ok = ParseNumberOption(arguments, option, kHertz, request.upperCutoff);
     } else if (option == "--ramp") {
-      ok = ParseRealOption(arguments, option, "a ramp in dB per octave", request.ramp);
+      ok = ParseNumberOption(arguments, option, "a ramp in dB per octave", request.ramp);
     } else if (option == "--gain") {
-      ok = ParseRealOption(arguments, option, "a linear gain", request.gain);
+      ok = ParseNumberOption(arguments, option, "a linear gain", request.gain);
       request.gainDecibels.reset();
     } else if (option == "--gain-db") {
-      ok = ParseRealOption(arguments, option, "a gain in dB", request.gainDecibels);
+      ok = ParseNumberOption(arguments, option, "a gain in dB", request.gainDecibels);
       request.gain.reset();
     } else if (option == "--data-format") {
       // Before --load-taps it is the design's data format, after it the one
@@ -249,7 +240,7 @@ int ParseDesign(Arguments& arguments, DesignRequest& request) {
       step.path = arguments.Value(option, "a file name and an export format index from 0 to 8");
       const char* index = step.path ? arguments.Value(option, "an export format index from 0 to 8") : nullptr;
       ok = index != nullptr;
-      if (ok && (!ParseUnsigned(index, step.formatIndex) || step.formatIndex > 8)) {
+      if (ok && (!ParseNumber(index, step.formatIndex) || step.formatIndex > 8)) {
         arguments.Error(option, "an export format index from 0 to 8", index);
         ok = false;
       }
@@ -265,7 +256,7 @@ int ParseDesign(Arguments& arguments, DesignRequest& request) {
     } else if (option == "--points") {
       std::optional<std::uint32_t> points;
       constexpr const char* kAccepts = "a number of points from 1 to 16777216";
-      ok = ParseUnsignedOption(arguments, option, kAccepts, points);
+      ok = ParseNumberOption(arguments, option, kAccepts, points);
       if (ok && (*points == 0 || *points > kMaxResponsePoints)) {
         char given[16];
         std::snprintf(given, sizeof given, "%u", *points);
@@ -275,10 +266,10 @@ int ParseDesign(Arguments& arguments, DesignRequest& request) {
       if (ok) request.response.points = *points;
     } else if (option == "--from") {
       std::optional<double> from;
-      ok = ParseRealOption(arguments, option, kHertz, from);
+      ok = ParseNumberOption(arguments, option, kHertz, from);
       if (ok) request.response.from = *from;
     } else if (option == "--to") {
-      ok = ParseRealOption(arguments, option, kHertz, request.response.to);
+      ok = ParseNumberOption(arguments, option, kHertz, request.response.to);
     } else if (option == "--linear") {
       request.response.linear = true;
     } else {
