@@ -296,6 +296,59 @@ TEST_F(FileObjectTest, CacheModeTruncateComesAfterQueuedWrites) {
   EXPECT_EQ(ReadFile(path), bytes.substr(0, 100));
 }
 
+// Random writes, seeks, reads and truncations against a plain model of the
+// file: the worker's background writes, read-ahead and window sliding must
+// never show the caller stale or missing bytes.
+TEST_F(FileObjectTest, CacheModeAgreesWithAPlainModelUnderRandomUse) {
+  std::uint64_t state = 0x243F6A8885A308D3u;
+  auto next = [&state](std::uint64_t range) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state % range;
+  };
+  for (std::size_t cacheSize : {std::size_t{16}, std::size_t{100}, std::size_t{4096}}) {
+    const std::string path = PathOf("model" + std::to_string(cacheSize) + ".bin");
+    FileObject file;
+    ASSERT_TRUE(file.Open(path.c_str(), FileObject::kCreateIfMissing, cacheSize));
+    std::string model;
+    std::uint64_t readPosition = 0;
+    std::uint64_t writePosition = 0;
+    for (int step = 0; step < 4000; ++step) {
+      const std::uint64_t kind = next(10);
+      if (kind < 4) {
+        std::string bytes(next(300) + 1, '\0');
+        for (char& byte : bytes) byte = static_cast<char>('a' + next(26));
+        ASSERT_EQ(file.Write(bytes.data(), bytes.size()), bytes.size());
+        if (model.size() < writePosition + bytes.size()) model.resize(writePosition + bytes.size());
+        model.replace(writePosition, bytes.size(), bytes);
+        writePosition += bytes.size();
+      } else if (kind < 7) {
+        std::string got(next(250) + 1, '\0');
+        const std::size_t count = file.Read(got.data(), got.size());
+        const std::size_t expected =
+            readPosition < model.size() ? std::min<std::size_t>(got.size(), model.size() - readPosition) : 0;
+        ASSERT_EQ(count, expected) << "step " << step << " cache " << cacheSize;
+        ASSERT_EQ(got.substr(0, count), model.substr(readPosition, count)) << "step " << step << " cache " << cacheSize;
+        readPosition += count;
+      } else if (kind < 9) {
+        const std::int64_t target = static_cast<std::int64_t>(next(model.size() + 1));
+        ASSERT_EQ(file.Seek(0, target), 1);
+        writePosition = static_cast<std::uint64_t>(target);
+      } else {
+        ASSERT_TRUE(file.Truncate());
+        model.resize(writePosition);
+        if (readPosition > writePosition) readPosition = writePosition;
+      }
+      ASSERT_EQ(file.Size(), model.size());
+      ASSERT_EQ(file.ReadPosition(), readPosition);
+      ASSERT_EQ(file.WritePosition(), writePosition);
+    }
+    file.Close();
+    EXPECT_EQ(ReadFile(path), model) << cacheSize;
+  }
+}
+
 TEST_F(FileObjectTest, CacheModeFailedWritesCallBackFromTheWorker) {
   FileObject file;
   if (!file.Open("/dev/full", 0, 256)) GTEST_SKIP() << "/dev/full is not available";
