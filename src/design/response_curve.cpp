@@ -50,9 +50,11 @@ bool ResponseCurve::Update(FirFilter& filter, const ResponseRequest& request, Re
   const double* im = sums.Im();
   for (uint32_t i = 0; i < points; ++i) {
     if (request.phase) {
-      double degrees = std::atan2(im[i], re[i]) * kDegreesPerRadian;
-      if (degrees <= -180.0) degrees = 180.0;  // atan2 gives -pi for a negative real axis reached from below
-      curve_[i] = static_cast<float>(degrees);
+      // atan2 gives -pi on the negative real axis reached from below, and angles
+      // a hair above -pi round to -180 as floats: both are shown as +180.
+      float degrees = static_cast<float>(std::atan2(im[i], re[i]) * kDegreesPerRadian);
+      if (degrees <= -180.0f) degrees = 180.0f;
+      curve_[i] = degrees;
     } else {
       curve_[i] = static_cast<float>(std::sqrt(re[i] * re[i] + im[i] * im[i]));
     }

@@ -122,6 +122,21 @@ TEST(ResponseCurve, PhaseMatchesExactAngleWhereModuleMatters) {
   }
 }
 
+// Just below the negative real axis the angle is a hair above -180 degrees in
+// double precision but rounds to -180 as a float; the stored phase must still
+// lie in (-180, 180].
+TEST(ResponseCurve, PhaseJustBelowNegativeRealAxisStaysWithinHalfOpenRange) {
+  FirFilter filter;
+  filter.SetSamplingRate(8000.0f);
+  const double taps[] = {-1.0, 1e-9};  // at fs/4: H = -1 - 1e-9 i
+  filter.LoadTaps(taps, 2);
+  ResponseCurve phase;
+  ASSERT_TRUE(phase.Update(filter, ResponseRequest{0, true, 1, 2000.0, 2001.0}));
+  EXPECT_GT(phase.Values()[0], -180.0f);
+  EXPECT_LE(phase.Values()[0], 180.0f);
+  EXPECT_NEAR(std::fabs(phase.Values()[0]), 180.0f, 1e-4);
+}
+
 TEST(ResponseCurve, ZeroModuleShowsAsMinus600Decibels) {
   EXPECT_FLOAT_EQ(ModuleToDecibels(0.0f), -600.0f);
   EXPECT_NEAR(ModuleToDecibels(1.0f), 0.0f, 1e-6);
