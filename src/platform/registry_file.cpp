@@ -32,13 +32,6 @@ bool NextLine(std::string_view text, std::size_t& position, std::size_t& lineBeg
   return true;
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 // 1 to 8 hexadecimal digits, nothing else.
 bool ParseHexNumber(std::string_view text, uint32_t& value) {
   if (text.empty() || text.size() > 8) return false;

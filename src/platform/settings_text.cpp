@@ -24,6 +24,13 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b) noexcept {
   return true;
 }
 
+int HexDigit(char c) noexcept {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
 std::size_t ByteOrderMarkLength(std::string_view text) noexcept {
   return text.substr(0, kByteOrderMark.size()) == kByteOrderMark ? kByteOrderMark.size() : 0;
 }

@@ -17,6 +17,8 @@ inline char FoldAsciiCase(char c) noexcept {
 std::string_view TrimBlanks(std::string_view text) noexcept;
 // Equal names up to ASCII case.
 bool SameNameIgnoringCase(std::string_view a, std::string_view b) noexcept;
+// The value of a hexadecimal digit of either case; -1 for any other byte.
+int HexDigit(char c) noexcept;
 // 3 when `text` starts with the UTF-8 byte order mark, otherwise 0.
 std::size_t ByteOrderMarkLength(std::string_view text) noexcept;
 
