@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -322,6 +323,13 @@ int ParseParseTaps(Arguments& arguments, ParseTapsRequest& request) {
   return kExitSuccess;
 }
 
+// Help text that did not reach its reader (a full disk, a closed pipe) is a failure.
+int Flushed(std::FILE* out, std::FILE* err) {
+  if (std::fflush(out) == 0 && !std::ferror(out)) return kExitSuccess;
+  std::fprintf(err, "tapsmith: cannot write \"standard output\": %s\n", std::strerror(errno != 0 ? errno : EIO));
+  return kExitFileError;
+}
+
 }  // namespace
 
 void PrintUsage(std::FILE* out) {
@@ -378,11 +386,11 @@ int RunCommandLine(int count, const char* const* arguments, const char* version,
   Arguments rest(count - 1, arguments + 1, err);
   if (command == "--help" || command == "-h") {
     PrintHelp(out);
-    return kExitSuccess;
+    return Flushed(out, err);
   }
   if (command == "--version") {
     std::fprintf(out, "tapsmith %s\n", version);
-    return kExitSuccess;
+    return Flushed(out, err);
   }
   if (command == "design") {
     DesignRequest request;

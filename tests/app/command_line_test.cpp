@@ -229,6 +229,17 @@ TEST(CommandLine, HelpAndVersion) {
   const Outcome help = Tapsmith({"--help"});
   EXPECT_EQ(help.status, kExitSuccess);
   EXPECT_NE(help.out.find("tapsmith design [SETTINGS] [OUTPUTS]"), std::string::npos);
+
+  // Text that cannot be written is a failure, also for help and version.
+  for (const char* word : {"--help", "--version"}) {
+    std::FILE* full = std::fopen("/dev/full", "w");
+    if (!full) GTEST_SKIP() << "no /dev/full";
+    std::FILE* err = std::tmpfile();
+    const char* arguments[] = {word};
+    EXPECT_EQ(RunCommandLine(1, arguments, "9.9", full, err), kExitFileError) << word;
+    std::fclose(full);
+    EXPECT_NE(Drain(err).find("No space left on device"), std::string::npos) << word;
+  }
 }
 
 }  // namespace
