@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 #include <cmath>
 #include <vector>
@@ -147,6 +148,32 @@ TEST(FftTwiddles, ConcurrentAcquireAndReleaseKeepCountsConsistent) {
   for (std::thread& thread : threads) thread.join();
   for (bool valid : allValid) EXPECT_TRUE(valid);
   EXPECT_EQ(FftTwiddleReferences(9), before);
+}
+
+// Callers that build the same missing table at once all end up holding the
+// one that was installed first; the other copies are dropped.
+TEST(FftTwiddles, SimultaneousFirstAcquisitionsShareOneTable) {
+  const uint32_t k = 21;  // large enough that the builds overlap
+  if (FftTwiddleReferences(k) != 0) GTEST_SKIP() << "table already held";
+  constexpr int kThreads = 4;
+  std::atomic<int> ready{0};
+  const float* tables[kThreads] = {};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t, &ready, &tables] {
+      ready.fetch_add(1);
+      while (ready.load() < kThreads) std::this_thread::yield();
+      tables[t] = AcquireFftTwiddles(k);
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(FftTwiddleReferences(k), uint32_t(kThreads));
+  for (int t = 0; t < kThreads; ++t) {
+    ASSERT_NE(tables[t], nullptr);
+    EXPECT_EQ(tables[t], tables[0]) << t;
+  }
+  for (int t = 0; t < kThreads; ++t) ReleaseFftTwiddles(k);
+  EXPECT_EQ(FftTwiddleReferences(k), 0u);
 }
 
 // The largest sizes: the plain reference is computed once per size and every
