@@ -26,9 +26,11 @@ namespace tapsmith {
 
 namespace {
 
-// Widths and precisions are clamped here: no caller needs more, and a
-// mistaken "*" argument must not ask for gigabytes.
+// Widths and the precisions of numbers are clamped here: no caller needs
+// more, and a mistaken "*" argument must not ask for gigabytes. A text's
+// precision only limits what the text holds, so it keeps its full value.
 constexpr int kMaxField = 4096;
+constexpr int kMaxTextPrecision = 0x7FFFFFFF;
 // A double has at most 309 integer digits; room for them, the separator and
 // the largest precision.
 constexpr std::size_t kFloatBufferSize = 320 + kMaxField;
@@ -271,20 +273,20 @@ void AppendGuid(TextString& out, const Conversion& conversion, const unsigned ch
   AppendPadded(out, conversion, std::string_view(text, sizeof text));
 }
 
-// Reads decimal digits, clamped to kMaxField.
-int ParseCount(const char*& p) {
+// Reads decimal digits, clamped to `limit`.
+int ParseCount(const char*& p, int limit) {
   int count = 0;
   while (*p >= '0' && *p <= '9') {
-    count = count * 10 + (*p - '0');
-    if (count > kMaxField) count = kMaxField;
+    const int digit = *p - '0';
+    count = count > (limit - digit) / 10 ? limit : count * 10 + digit;
     ++p;
   }
   return count;
 }
 
-int ClampedArgument(va_list* arguments) {
+int ClampedArgument(va_list* arguments, int limit) {
   const int value = va_arg(*arguments, int);
-  return value < 0 ? 0 : value > kMaxField ? kMaxField : value;
+  return value < 0 ? 0 : value > limit ? limit : value;
 }
 
 double FloatingArgument(const Conversion& conversion, va_list* arguments) {
@@ -294,6 +296,7 @@ double FloatingArgument(const Conversion& conversion, va_list* arguments) {
 
 void AppendConversion(TextString& out, Conversion& conversion, va_list* arguments, char decimalByte) {
   const bool wide = conversion.length == 'l';
+  if (conversion.letter != 's' && conversion.precision > kMaxField) conversion.precision = kMaxField;
   switch (conversion.letter) {
     case 'd':
     case 'i': {
@@ -375,19 +378,19 @@ void FormatInto(TextString& out, const char* format, va_list arguments) {
       else break;
     }
     if (*p == '*') {
-      conversion.width = ClampedArgument(&list);
+      conversion.width = ClampedArgument(&list, kMaxField);
       ++p;
     } else {
-      conversion.width = ParseCount(p);
+      conversion.width = ParseCount(p, kMaxField);
     }
     if (*p == '.') {
       ++p;
       conversion.precisionGiven = true;
       if (*p == '*') {
-        conversion.precision = ClampedArgument(&list);
+        conversion.precision = ClampedArgument(&list, kMaxTextPrecision);
         ++p;
       } else {
-        conversion.precision = ParseCount(p);
+        conversion.precision = ParseCount(p, kMaxTextPrecision);
       }
     }
     if (*p == 'L' || *p == 'h' || *p == 'l') conversion.length = *p++;

@@ -215,6 +215,11 @@ TEST_F(FormatTest, PrecisionsBeyondTheDoubleRangeStillGiveEveryDigit) {
   // A width or precision far beyond any use is clamped rather than honoured.
   EXPECT_LT(Formatted("%999999999d", 1).Length(), 100000u);
   EXPECT_LT(Formatted("%.*lf", 2000000000, 1.0).Length(), 100000u);
+  // A text's precision only limits what exists, so it is never clamped.
+  const std::string longText(6000, 't');
+  EXPECT_EQ(Formatted("%.*s", 5000, longText.c_str()).Length(), 5000u);
+  EXPECT_EQ(Formatted("%.5999s|", longText.c_str()).Length(), 6000u);
+  EXPECT_EQ(Formatted("%.*s", 2000000000, longText.c_str()).Length(), 6000u);
 }
 
 TEST_F(FormatTest, StringsAndCharacters) {
