@@ -324,6 +324,11 @@ void Zell_Window::PaintTextBox(std::string_view utf8, uint32_t textFlags, const 
       break;
   }
   top -= fontDescent;
+  // The layout was made for a face whose ascent equals its em size (its
+  // internal leading then sits above the capitals). A substitute face with a
+  // smaller ascent is moved down by the difference; otherwise it would sit
+  // higher and lose the tops of its letters to the clip.
+  top += std::max(0, fontSize - f->Metrics().ascent);
   int32_t room = rect.right - rect.left + 1;
   for (size_t start = 0; start <= utf8.size();) {
     size_t end = LineEnd(utf8, start);

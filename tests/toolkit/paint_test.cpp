@@ -241,6 +241,43 @@ TEST_F(PaintTest, TextBoxAlignment) {
   }
 }
 
+// Paints "fl" into a text box whose top is at y 8 and, for comparison, the
+// same text without any box further right.
+class BoxAndFreeText : public ProbeWindow {
+ public:
+  BoxAndFreeText() : ProbeWindow(nullptr, 0, 0, 140, 50, Zell_Window::NoQuitOnDestroy) { backColour = 0; }
+  void Paint() override {
+    ProbeWindow::Paint();
+    SelectTextColour(0xFFFFFF);
+    PaintTextBox("fl", 0, PlatformRect{10, 8, 60, 40});
+    PaintTextAt(80, 20, "fl");
+  }
+};
+
+TEST_F(PaintTest, TopAlignedTextKeepsItsAscenders) {
+  auto* top = new BoxAndFreeText();
+  top->Show();
+  FlushMessages();
+  auto inkRows = [&](int32_t left, int32_t right, int32_t& first) {
+    int32_t rows = 0;
+    first = -1;
+    for (int32_t y = 0; y < 50; ++y) {
+      bool ink = false;
+      for (int32_t x = left; x < right; ++x) ink = ink || ColourAt(top, x, y) != 0;
+      if (ink && first < 0) first = y;
+      rows += ink;
+    }
+    return rows;
+  };
+  int32_t boxTop = 0, freeTop = 0;
+  int32_t boxRows = inkRows(0, 70, boxTop);
+  int32_t freeRows = inkRows(70, 140, freeTop);
+  ASSERT_GT(freeRows, 5);
+  EXPECT_EQ(boxRows, freeRows) << "the box cut off the tops of the letters";
+  EXPECT_GE(boxTop, 8);
+  delete top;
+}
+
 TEST_F(PaintTest, TextOutsideTheClipDrawsNothing) {
   auto* top = new TextWindow(nullptr, 50, 30, "", 0);
   top->flags |= Zell_Window::NoQuitOnDestroy;
