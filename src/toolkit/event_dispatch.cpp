@@ -37,6 +37,8 @@ int MouseKindOf(uint32_t code) {
 
 // Keys go to the focus child first, then to the window itself.
 bool DeliverKey(Zell_Window* w, int kind, uint32_t key) {
+  // A window being destroyed takes no more input: its owner may be gone.
+  if (w->HasState(kStateClosing)) return true;
   Zell_Window* child = w->focusChild;
   if (child && child->OnKey(kind, key)) return true;
   return child != w && w->OnKey(kind, key) != 0;
@@ -187,7 +189,9 @@ intptr_t Zell_Window::HandleMessage(uint32_t message, uintptr_t wParam, intptr_t
 }
 
 void Zell_Window::RouteMouse(int kind, uint32_t keys, int32_t mx, int32_t my, int32_t wheelDelta) {
-  if (!enabled.load()) return;
+  // A window being destroyed (queued input flushed by its destructor) takes
+  // no more input: the owners its children call back may be gone already.
+  if (!enabled.load() || HasState(kStateClosing)) return;
   Zell_Window* target = this;
   if (captureChild && captureChild != this) {
     target = captureChild;

@@ -146,6 +146,23 @@ TEST_F(DispatchTest, CaptureRoutesEverythingToTheHolder) {
   delete top;
 }
 
+TEST_F(DispatchTest, InputQueuedForAWindowBeingDestroyedIsDropped) {
+  auto* top = MakeFramedWindow();
+  int presses = 0;
+  auto* child = MakeChild(top, 10, 10, 50, 50, false);
+  child->onRightPress.Set([](void* context, Zell_Window*, int32_t, int32_t) { ++*static_cast<int*>(context); },
+                          &presses);
+  // A native child makes the destruction flush the queue while the window's
+  // windowless children and their owners' callbacks are still linked.
+  new Zell_Window(top, 0, 0, 20, 20, Zell_Window::OwnWindow);
+  FlushMessages();
+  int32_t x = 20, y = 20;
+  ScreenPoint(top, x, y);
+  HeadlessClick(x, y, PointerButton::kRight);
+  delete top;
+  EXPECT_EQ(presses, 0) << "no input reaches a window that is being destroyed";
+}
+
 TEST_F(DispatchTest, HoldCaptureKeepsWhatADescendantReleases) {
   auto* top = MakeFramedWindow();
   auto* menu = new ProbeWindow(top, 10, 10, 100, 100, Zell_Window::HoldCapture);
