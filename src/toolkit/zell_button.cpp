@@ -95,7 +95,9 @@ void Zell_Button::OnMouse(int kind, uint32_t keys, int32_t mx, int32_t my, int32
           return;
         case kButtonRepeat:
           if (!pressed.load()) {
+            WindowWatch watch(this);
             onAction(this);
+            if (!watch.Alive()) return;  // the action destroyed the button: nothing to repeat
             StartRepeat(Tick, this, firstDelay);
             pressed.store(1);
             ShowSunken(true);

@@ -10,6 +10,27 @@
 
 namespace tapsmith {
 
+namespace {
+
+// The watches on the GUI thread's stack, innermost first.
+WindowWatch* gWatches = nullptr;
+
+}  // namespace
+
+WindowWatch::WindowWatch(Zell_Window* window) : window_(window), next_(gWatches) { gWatches = this; }
+
+WindowWatch::~WindowWatch() {
+  WindowWatch** link = &gWatches;
+  while (*link && *link != this) link = &(*link)->next_;
+  if (*link) *link = next_;
+}
+
+void WindowWatch::Forget(const Zell_Window* window) {
+  for (WindowWatch* watch = gWatches; watch; watch = watch->next_) {
+    if (watch->window_ == window) watch->window_ = nullptr;
+  }
+}
+
 Zell_Window::Zell_Window(Zell_Window* parentWindow, int32_t cx, int32_t cy, int32_t cw, int32_t ch,
                          uint32_t creationFlags)
     : flags(creationFlags), text("Untitled"), height(ch), x(cx), parent(parentWindow), y(cy), width(cw) {
@@ -102,6 +123,7 @@ Zell_Window::~Zell_Window() {
     root->captureChild = nullptr;
   }
   SetState(kStateClosing);
+  WindowWatch::Forget(this);
   StopRepeatFor(this);
   ForgetHeldCharacter(this);
   if (IsNative()) UnregisterNative(this);

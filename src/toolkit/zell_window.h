@@ -316,6 +316,24 @@ class Zell_Window : public ZoneObject {
   bool bufferFailed_ = false;    // the back buffer of this size could not be made (reported once)
 };
 
+// Tells whether a window outlived a callback it called: an action may destroy
+// the control that raised it (a dialog's button deleting the dialog). Held on
+// the stack of the GUI thread around the call.
+class WindowWatch {
+ public:
+  explicit WindowWatch(Zell_Window* window);
+  ~WindowWatch();
+  WindowWatch(const WindowWatch&) = delete;
+  WindowWatch& operator=(const WindowWatch&) = delete;
+  bool Alive() const { return window_ != nullptr; }
+  // Called by a window's destructor.
+  static void Forget(const Zell_Window* window);
+
+ private:
+  Zell_Window* window_;
+  WindowWatch* next_;
+};
+
 // The paint pass of one window onto its target: the parent's back buffer for a
 // windowless child; null for a native window (its image is presented).
 void PaintWindow(Zell_Window* w, Surface* target);

@@ -190,6 +190,22 @@ TEST_F(ButtonTest, RealClockRepeatsWithinGenerousBounds) {
   EXPECT_EQ(ticks.load(), after);
 }
 
+TEST_F(ButtonTest, AutoRepeatButtonDestroyedByItsFirstActionStartsNoWorker) {
+  SetRepeatClock(&clock_);
+  auto* button = new Zell_TextButton(top_, 10, 10, 40, 20, "x");
+  button->buttonKind = kButtonRepeat;
+  button->firstDelay = 500;
+  button->repeatPeriod = 100;
+  button->onAction.Set([](void*, Zell_Window* sender) { delete sender; }, nullptr);
+  button->Show();
+  FlushMessages();
+  Move(20, 20, false);
+  Press(20, 20);
+  EXPECT_EQ(top_->firstChild, nullptr);
+  EXPECT_EQ(top_->captureChild, nullptr);
+  EXPECT_FALSE(RepeatRunning()) << "no ticks may reach a button that is gone";
+}
+
 TEST_F(ButtonTest, DisablingAPressedButtonReleasesItAtTheNextPaint) {
   SetRepeatClock(&clock_);
   auto* button = Make(10, 10, kButtonRepeat, "+");
