@@ -287,6 +287,12 @@ int ParseDesign(Arguments& arguments, DesignRequest& request) {
                  "tapsmith: --source-format, --separator, --decimal-point and --available need --load-taps\n");
     return kExitUsageError;
   }
+  // Both ends finite is not enough: the points are spaced over to - from.
+  if (request.response.to && !std::isfinite(*request.response.to - request.response.from)) {
+    std::fprintf(arguments.Err(), "tapsmith: --to: expected a frequency less than 1.7e308 Hz from --from, got \"%g\"\n",
+                 *request.response.to);
+    return kExitUsageError;
+  }
   return kExitSuccess;
 }
 

@@ -61,6 +61,7 @@ TEST(CommandLine, UsageErrorsExitTwoWithOneLine) {
       {{"design", "--data-format", "16 bit"}, "--data-format: expected a data format"},
       {{"design", "--response", "magnitude"}, "--response: expected module, phase, aliasing or time"},
       {{"design", "--points", "0"}, "--points: expected a number of points"},
+      {{"design", "--from", "-1e308", "--to", "1e308"}, "--to: expected a frequency less than 1.7e308 Hz from --from, got \"1e+308\""},
       {{"design", "--save-taps", "x.dat"}, "--save-taps: missing value"},
       {{"design", "--separator", ";"}, "need --load-taps"},
       {{"parse-taps"}, "missing FILE"},
