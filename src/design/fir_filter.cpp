@@ -103,7 +103,9 @@ FirFilter::Update FirFilter::SetLowerCutoff(float hertz) {
   if (hertz >= nyquist) hertz = OneHertzBelow(nyquist);
   if (hertz == lowerCutoff_) return {};
   lowerCutoff_ = hertz;
-  if (lowerCutoff_ >= upperCutoff_) upperCutoff_ = OneHertzAbove(lowerCutoff_);
+  // The lower cut-off can lie less than 1 Hz below fs/2 (an odd rate, a
+  // fraction of a hertz); the pushed upper cut-off then stops at fs/2.
+  if (lowerCutoff_ >= upperCutoff_) upperCutoff_ = std::min(OneHertzAbove(lowerCutoff_), nyquist);
   return Redesign();
 }
 

@@ -390,6 +390,23 @@ TEST(FirFilter, CutoffAndRateClamping) {
   }
 }
 
+// Pushing the upper cut-off 1 Hz above the lower one never takes it past
+// fs/2: with an odd rate (or a fractional lower cut-off) the lower one can sit
+// less than 1 Hz below fs/2.
+TEST(FirFilter, PushedUpperCutoffStaysWithinNyquist) {
+  struct Case {
+    float rate, lower, upper;  // lower as given, upper expected
+  } cases[] = {{8001, 4000, 4000.5f}, {8000, 3999.5f, 4000}, {8000, 3998.5f, 3999.5f}, {5, 2.25f, 2.5f}};
+  for (const auto& c : cases) {
+    FirFilter filter;
+    filter.SetSamplingRate(c.rate);
+    filter.SetUpperCutoff(2.0f);
+    filter.SetLowerCutoff(c.lower);
+    EXPECT_EQ(filter.LowerCutoff(), c.lower) << c.rate << " " << c.lower;
+    EXPECT_EQ(filter.UpperCutoff(), c.upper) << c.rate << " " << c.lower;
+  }
+}
+
 TEST(FirFilter, SamplingRateStoredAsNearestFloat) {
   FirFilter filter;
   filter.SetSamplingRate(static_cast<float>(44100.123456789));
