@@ -63,6 +63,22 @@ TEST(Quantisation, WidthExtremes) {
   }
 }
 
+// Every width against floor division of the truncated word: the B-bit value
+// is floor(word / 2^(32-B)) and the quantised tap that value times 2^(1-B).
+TEST(Quantisation, EveryWidthIsFloorOfTheWord) {
+  const double taps[] = {0.5, -0.5, 0.3, -0.3, 0.999999, -0.999999, 3e-6, -3e-6, 1e-9, -1e-9, 0.0};
+  for (uint32_t bits = 1; bits <= 32; ++bits) {
+    const double quantum = std::ldexp(1.0, 32 - static_cast<int>(bits));
+    for (double tap : taps) {
+      const double word = std::trunc(tap * 2147483647.0);
+      const double integer = std::floor(word / quantum);
+      EXPECT_EQ(ToIntegerFormat(tap, bits), static_cast<int64_t>(integer)) << bits << " " << tap;
+      EXPECT_EQ(QuantiseTap(tap, bits), integer * std::ldexp(1.0, 1 - static_cast<int>(bits)))
+          << bits << " " << tap;
+    }
+  }
+}
+
 TEST(Quantisation, VectorAndFloatingPoint) {
   const std::vector<double> taps = {0.1, -0.2, 0.30000000000000004, 1.5, std::nextafter(0.0, 1.0)};
   std::vector<double> copy = taps;
