@@ -65,7 +65,7 @@ bool ParseNumber(const char* text, double& value) {
   const char* begin = text;
   if (*begin == '+') ++begin;
   const char* end = text + std::strlen(text);
-  if (begin == end) return false;
+  if (begin == end || (begin != text && *begin == '-')) return false;  // one sign at most
   const auto [last, error] = std::from_chars(begin, end, value, std::chars_format::general);
   return error == std::errc() && last == end && std::isfinite(value);
 }

@@ -57,6 +57,7 @@ TEST(CommandLine, UsageErrorsExitTwoWithOneLine) {
       {{"design", "--taps", "4294967296"}, "--taps: expected"},
       {{"design", "--fs", "8k"}, "--fs: expected a sampling rate in Hz, got \"8k\""},
       {{"design", "--upper", "nan"}, "--upper: expected"},
+      {{"design", "--lower", "+-300"}, "--lower: expected a frequency in Hz, got \"+-300\""},
       {{"design", "--window", "Blackman"}, "--window: expected a window function"},
       {{"design", "--data-format", "16 bit"}, "--data-format: expected a data format"},
       {{"design", "--response", "magnitude"}, "--response: expected module, phase, aliasing or time"},
