@@ -18,6 +18,15 @@ void FrameOf(const Zell_Window& w, int32_t& left, int32_t& top, bool sizing) {
   top = frame.captionHeight + (sizing ? frame.sizingFrameHeight : frame.fixedFrameHeight);
 }
 
+// Hands the size limits to the window manager. The minimum wins over a
+// smaller maximum here as in SetBounds, so that maximising and dragging obey
+// the same rule.
+void HandOnSizeLimits(const Zell_Window& w) {
+  int32_t maxW = w.maxWidth && w.maxWidth < w.minWidth ? w.minWidth : w.maxWidth;
+  int32_t maxH = w.maxHeight && w.maxHeight < w.minHeight ? w.minHeight : w.maxHeight;
+  SetWindowSizeLimits(w.nativeHandle, w.minWidth, w.minHeight, maxW, maxH);
+}
+
 int32_t FloorHalf(int32_t value) { return value >= 0 ? value / 2 : -((1 - value) / 2); }
 
 }  // namespace
@@ -87,7 +96,7 @@ void Zell_Window::SetSizeLimits(int32_t minW, int32_t minH, int32_t maxW, int32_
   minHeight = std::max(minH, 0);
   maxWidth = std::max(maxW, 0);
   maxHeight = std::max(maxH, 0);
-  if (nativeHandle) SetWindowSizeLimits(nativeHandle, minWidth, minHeight, maxWidth, maxHeight);
+  if (nativeHandle) HandOnSizeLimits(*this);
 }
 
 void Zell_Window::ToScreen(int32_t& px, int32_t& py) const {
@@ -196,7 +205,7 @@ void Zell_Window::Show() {
     if (!wasVisible) {
       ClearState(kStateRepaintRequested);
       // Limits set on the fields directly reach the window manager here.
-      SetWindowSizeLimits(nativeHandle, minWidth, minHeight, maxWidth, maxHeight);
+      HandOnSizeLimits(*this);
       ShowNativeWindow(nativeHandle, (flags & Framed) ? ShowCommand::kShow : ShowCommand::kShowInactive);
     } else {
       BringNativeWindowToTop(nativeHandle);

@@ -193,6 +193,9 @@ class Zell_Window : public ZoneObject {
   bool IsVisibleChain() const;
   void Close();
   int32_t RunModal();
+  // Sets minWidth, minHeight, maxWidth, maxHeight (0: no maximum) and hands
+  // them to the window manager. A shown native window learns limits written
+  // straight into the fields only when it is shown again.
   void SetSizeLimits(int32_t minW, int32_t minH, int32_t maxW, int32_t maxH);
 
   // ---- Focus and capture (event_dispatch.cpp) ----

@@ -50,6 +50,16 @@ TEST_F(WindowModelTest, NativeSetBoundsMovesThePlatformWindow) {
   delete top;
 }
 
+TEST_F(WindowModelTest, MaximisingHonoursTheMinimumOverASmallerMaximum) {
+  auto* top = MakeTopWindow(0, 0, 400, 300);
+  top->SetSizeLimits(350, 250, 200, 100);
+  top->Maximize();
+  FlushMessages();
+  EXPECT_EQ(top->width, 350) << "the minimum wins, as in SetBounds";
+  EXPECT_EQ(top->height, 250);
+  delete top;
+}
+
 TEST_F(WindowModelTest, AnchoredChildrenFollowTheParentsSize) {
   auto* top = MakeTopWindow(0, 0, 200, 100);
   auto* stretch = new ProbeWindow(top, 10, 10, 50, 20);
