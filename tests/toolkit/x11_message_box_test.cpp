@@ -112,6 +112,14 @@ TEST(X11MessageBoxTest, ClickOnOkReturnsOneAndTheTextIsOnScreen) {
       [](void* context, Zell_Window* w) {
         auto* d = static_cast<Drive*>(context);
         auto* box = static_cast<Zell_MessageBox*>(w);
+        // The box sizes itself and places its buttons at its first paint,
+        // which follows the server's exposure: on a busy machine that may
+        // come after the run has started waiting.
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (box->Button(0)->y == 0 && std::chrono::steady_clock::now() < deadline) {
+          Message message;
+          if (GetMessageTimeout(message, 20)) DispatchMessage(message);
+        }
         int32_t okX = 25, okY = 9;
         box->Button(0)->ToScreen(okX, okY);
         int32_t boxX = 0, boxY = 0;
