@@ -37,6 +37,9 @@ Zell_MessageBox::Zell_MessageBox(Zell_Window* parent, std::string_view caption, 
     kinds_[buttonCount_] = kind;
     buttons_[buttonCount_++] = button;
   }
+  // Sized and placed before it is first shown, so that it never appears in
+  // its first size at the corner.
+  Layout();
 }
 
 int32_t Zell_MessageBox::WantedWidth() {
@@ -55,26 +58,28 @@ int32_t Zell_MessageBox::WantedWidth() {
 
 int32_t Zell_MessageBox::WantedHeight() { return MeasureTextBlock(message_.View()) + 42; }
 
-void Zell_MessageBox::Paint() {
-  Zell_Window::Paint();
+bool Zell_MessageBox::Layout() {
   int32_t wantedWidth = WantedWidth();
   int32_t wantedHeight = WantedHeight();
-  if (wantedWidth != width || wantedHeight != height) {
-    // Keep the centre where it was (halves rounded down).
-    int32_t newX = x - ((wantedWidth - width) >> 1);
-    int32_t newY = y - ((wantedHeight - height) >> 1);
-    SetBounds(newX, newY, wantedWidth, wantedHeight);
-    // The first size is centred on the owner's monitor (or the desktop): the
-    // box is created at the corner before its text is measured.
-    if (!placed_ && root == this) Center();
-    int32_t first = (width - buttonCount_ * kButtonPitch + 4) / 2;
-    for (int i = 0; i < buttonCount_; ++i) {
-      buttons_[i]->SetBounds(first + i * kButtonPitch, height - 26, kButtonWidth, kButtonHeight);
-    }
-    placed_ = true;
-    return;  // the new size brings another paint
+  if (wantedWidth == width && wantedHeight == height) return false;
+  // Keep the centre where it was (halves rounded down).
+  int32_t newX = x - ((wantedWidth - width) >> 1);
+  int32_t newY = y - ((wantedHeight - height) >> 1);
+  SetBounds(newX, newY, wantedWidth, wantedHeight);
+  // The first size is centred on the owner's monitor (or the desktop): the
+  // box is created at the corner before its text is measured.
+  if (!placed_ && root == this) Center();
+  int32_t first = (width - buttonCount_ * kButtonPitch + 4) / 2;
+  for (int i = 0; i < buttonCount_; ++i) {
+    buttons_[i]->SetBounds(first + i * kButtonPitch, height - 26, kButtonWidth, kButtonHeight);
   }
   placed_ = true;
+  return true;
+}
+
+void Zell_MessageBox::Paint() {
+  Zell_Window::Paint();
+  if (Layout()) return;  // the new size brings another paint
   SelectTextColour(kTextColour);
   PaintTextBox(message_.View(), 0, PlatformRect{8, 8, width - 8, height - 8});
 }

@@ -42,6 +42,9 @@ class Zell_MessageBox : public Zell_FrameWindow {
   int32_t WantedHeight();
 
  private:
+  // Gives the box its wanted size around its centre (the first time: centred
+  // on the screen) and places the buttons; false when the size was right.
+  bool Layout();
   static void OnButton(void* context, Zell_Window* sender);
   void Finish(uint32_t kind);
 

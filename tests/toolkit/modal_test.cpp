@@ -125,6 +125,20 @@ TEST_F(ModalTest, MessageBoxButtonsFollowTheCode) {
   }
 }
 
+TEST_F(ModalTest, MessageBoxIsLaidOutBeforeItIsShown) {
+  // Shown in its first 10 x 10 size at the corner, it would flash there
+  // before its first paint moved it.
+  auto* box = new Zell_MessageBox(nullptr, "Caption", "Some text", 0x21);
+  EXPECT_EQ(box->width, box->WantedWidth());
+  EXPECT_EQ(box->height, box->WantedHeight());
+  PlatformRect rect = GetNativeWindowRect(box->nativeHandle);
+  EXPECT_EQ(rect.left, (1920 - box->width) / 2);
+  EXPECT_EQ(rect.top, (1040 - box->height) / 2);
+  EXPECT_EQ(box->Button(1)->x, (box->width - 2 * 54 + 4) / 2 + 54);
+  EXPECT_EQ(box->Button(1)->y, box->height - 26);
+  delete box;
+}
+
 TEST_F(ModalTest, MessageBoxReturnsThePressedButtonsKind) {
   for (int which = 0; which < 2; ++which) {
     OnModal([which](Zell_Window* w) {
