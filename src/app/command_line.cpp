@@ -98,6 +98,13 @@ constexpr const char* kShapeAccepts =
 constexpr const char* kWindowAccepts =
     "a window function: \"Rectangular\", \"Triangular (Bartlett)\", \"Cosine\", \"Hamming\", "
     "\"Blackman (\xCE\xB1=0.16)\", \"Blackman-Harris\", \"Blackman-Nuttall\", \"Hann (Hanning)\" or \"Nuttall 4b\"";
+// What an unknown option is told to pick from.
+constexpr const char* kDesignOptions =
+    "--import, --shape, --window, --taps, --decimation, --fs, --lower, --upper, --ramp, --gain, --gain-db, "
+    "--data-format, --load-taps, --source-format, --separator, --decimal-point, --available, --print-spec, "
+    "--print-taps, --exponential, --save-taps, --export, --response, --points, --from, --to, --linear";
+constexpr const char* kParseTapsOptions =
+    "--source-format, --separator, --decimal-point, --available, --data-format, --exponential, FILE or -";
 constexpr const char* kDataFormatAccepts = "a data format: \"Floating point\" or \"1-bit integer\" to \"32-bit integer\"";
 
 bool ParseDataFormat(Arguments& arguments, std::string_view option, std::uint32_t& index) {
@@ -274,8 +281,8 @@ int ParseDesign(Arguments& arguments, DesignRequest& request) {
     } else if (option == "--linear") {
       request.response.linear = true;
     } else {
-      std::fprintf(arguments.Err(), "tapsmith: unknown option \"%.*s\" for design; see tapsmith --help\n",
-                   static_cast<int>(option.size()), option.data());
+      std::fprintf(arguments.Err(), "tapsmith: unknown option \"%.*s\" for design; expected one of %s\n",
+                   static_cast<int>(option.size()), option.data(), kDesignOptions);
       return kExitUsageError;
     }
     if (!ok) return kExitUsageError;
@@ -317,7 +324,8 @@ int ParseParseTaps(Arguments& arguments, ParseTapsRequest& request) {
       }
       request.load.path = word;
     } else {
-      std::fprintf(arguments.Err(), "tapsmith: unknown option \"%s\" for parse-taps; see tapsmith --help\n", word);
+      std::fprintf(arguments.Err(), "tapsmith: unknown option \"%s\" for parse-taps; expected one of %s\n", word,
+                   kParseTapsOptions);
       return kExitUsageError;
     }
     if (!ok) return kExitUsageError;

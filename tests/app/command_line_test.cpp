@@ -51,7 +51,8 @@ TEST(CommandLine, UsageErrorsExitTwoWithOneLine) {
     const char* message;
   };
   const Case cases[] = {
-      {{"design", "--bogus"}, "unknown option \"--bogus\""},
+      {{"design", "--bogus"}, "unknown option \"--bogus\" for design; expected one of --import, --shape,"},
+      {{"parse-taps", "--shape", "x"}, "unknown option \"--shape\" for parse-taps; expected one of --source-format,"},
       {{"design", "--taps"}, "--taps: missing value"},
       {{"design", "--taps", "-3"}, "--taps: expected a number of taps, got \"-3\""},
       {{"design", "--taps", "4294967296"}, "--taps: expected"},
