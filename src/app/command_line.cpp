@@ -203,9 +203,11 @@ int ParseDesign(Arguments& arguments, DesignRequest& request) {
       ok = ParseChoice(arguments, option, kWindowAccepts, kWindowLabels, nullptr, kWindowFunctionCount, index);
       request.windowIndex = index;
     } else if (option == "--taps") {
-      ok = ParseNumberOption(arguments, option, "a number of taps", request.firSize);
+      ok = ParseNumberOption(arguments, option, "a number of taps from 0 to 4294967295 (bounded to 2 to 10001)",
+                             request.firSize);
     } else if (option == "--decimation") {
-      ok = ParseNumberOption(arguments, option, "a decimation factor", request.decimation);
+      ok = ParseNumberOption(arguments, option, "a decimation factor from 0 to 4294967295 (bounded to 2 to 256)",
+                             request.decimation);
     } else if (option == "--fs") {
       ok = ParseNumberOption(arguments, option, "a sampling rate in Hz", request.samplingRate);
     } else if (option == "--lower") {
