@@ -91,12 +91,16 @@ bool FileObject::OpenHandle(const char* path, unsigned flags) {
   };
   int handle = openWith(0);
   existed_ = handle >= 0;
+  int error = handle < 0 ? errno : 0;
   if (handle < 0 && (flags & kCreateIfMissing)) {
     MakeDirectories(path, true);
     handle = openWith(O_CREAT | O_EXCL);
+    // When the name exists, why the first open failed (no permission, a
+    // folder) is the reason to report, not that it could not be created anew.
+    if (handle < 0 && errno != EEXIST) error = errno;
   }
   if (handle < 0) {
-    lastError_ = errno;
+    lastError_ = error;
     return false;
   }
   // Read-only opening succeeds on a directory; it is not a file to use, and

@@ -78,6 +78,7 @@ TEST_F(FileObjectTest, FailedOpensLeaveAnObjectThatDoesNothing) {
   for (unsigned flags : {0u, unsigned(FileObject::kReadOnly), unsigned(FileObject::kCreateIfMissing)}) {
     EXPECT_FALSE(file.Open(root_.c_str(), flags)) << flags;
     EXPECT_FALSE(file.IsOpen());
+    EXPECT_EQ(file.LastError(), EISDIR) << flags;
   }
 }
 
@@ -109,6 +110,7 @@ TEST_F(FileObjectTest, ReadOnlyFiles) {
   if (geteuid() != 0) {  // the superuser may open any file for writing
     EXPECT_FALSE(file.Open(path.c_str(), 0));
     EXPECT_FALSE(file.Open(path.c_str(), FileObject::kCreateIfMissing));
+    EXPECT_EQ(file.LastError(), EACCES);  // the file is there: creating it cannot be the failure
   }
   ASSERT_TRUE(file.Open(path.c_str(), FileObject::kReadOnly));
   FailureLog log;
