@@ -42,16 +42,44 @@ bool WriteThrough(const char* path, std::string_view bytes, TextString& reason) 
   return ::close(descriptor) == 0 || Failed(reason, errno);
 }
 
+// The loader holds a text of at most 4 GiB - 1 bytes.
+constexpr std::size_t kMaxInputBytes = 0xFFFFFFFEu;
+
+bool ReadStream(int descriptor, ZoneVector<char>& bytes, int& error) {
+  char block[65536];
+  while (true) {
+    const ssize_t got = ::read(descriptor, block, sizeof block);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      error = errno;
+      return false;
+    }
+    if (got == 0) return true;
+    if (bytes.size() + static_cast<std::size_t>(got) > kMaxInputBytes) {
+      error = EFBIG;
+      return false;
+    }
+    bytes.insert(bytes.end(), block, block + got);
+  }
+}
+
 }  // namespace
 
 bool ReadInput(const char* path, ZoneVector<char>& bytes, int& error) {
   bytes.clear();
-  if (std::strcmp(path, "-") == 0) {
-    char block[65536];
-    std::size_t got;
-    while ((got = std::fread(block, 1, sizeof block, stdin)) > 0) bytes.insert(bytes.end(), block, block + got);
-    error = std::ferror(stdin) ? (errno != 0 ? errno : EIO) : 0;
-    return error == 0;
+  if (std::strcmp(path, "-") == 0) return ReadStream(STDIN_FILENO, bytes, error);
+  // A pipe or a device, e.g. a shell's process substitution, has no size to
+  // read up to: it is read to its end instead.
+  struct stat info;
+  if (::stat(path, &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode))) {
+    const int descriptor = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+      error = errno;
+      return false;
+    }
+    const bool read = ReadStream(descriptor, bytes, error);
+    ::close(descriptor);
+    return read;
   }
   FileObject file;
   if (!file.Open(path, FileObject::kReadOnly)) {
@@ -59,8 +87,7 @@ bool ReadInput(const char* path, ZoneVector<char>& bytes, int& error) {
     return false;
   }
   const std::uint64_t size = file.Size();
-  // The loader holds a text of at most 4 GiB - 1 bytes.
-  if (size > 0xFFFFFFFEu) {
+  if (size > kMaxInputBytes) {
     error = EFBIG;
     return false;
   }

@@ -14,8 +14,8 @@
 
 namespace tapsmith {
 
-// Reads a whole file, or standard input for "-". On failure returns false
-// with the system's error number.
+// Reads a whole file, or standard input for "-", a pipe or a device to its
+// end. On failure returns false with the system's error number.
 bool ReadInput(const char* path, ZoneVector<char>& bytes, int& error);
 
 // Writes the export to a temporary file beside `path` and renames it over

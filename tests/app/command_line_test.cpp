@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tapsmith {
@@ -196,6 +197,26 @@ TEST(CommandLine, ParseTapsShowsTheLoadTable) {
             "suggested: 2-bit integer\n"
             "0\t0.06250000\t0\n1\t-0.03125000\t0\n2\t0.01562500\t0\n");
   unlink(path);
+}
+
+// A shell's process substitution names a pipe: it is read to its end.
+TEST(CommandLine, TapsAreReadFromAPipe) {
+  char folder[] = "/tmp/tapsmith-cli-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string fifo = std::string(folder) + "/taps";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&] {
+    const int descriptor = open(fifo.c_str(), O_WRONLY);
+    if (descriptor < 0) return;
+    const std::string text = "1;-2";
+    EXPECT_EQ(write(descriptor, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(descriptor);
+  });
+  const Outcome run = Tapsmith({"parse-taps", fifo.c_str()});
+  writer.join();
+  EXPECT_EQ(run.status, kExitSuccess) << run.err;
+  EXPECT_EQ(run.out, "suggested: 3-bit integer\n0\t0.25000000\t1\n1\t-0.50000000\t-2\n");
+  std::system(("rm -rf '" + std::string(folder) + "'").c_str());
 }
 
 TEST(CommandLine, ResponseRows) {
