@@ -94,6 +94,21 @@ printf '16384;-32768\n' >"$WORK/taps.txt"
 expect_status 0 "$TAPSMITH" design --load-taps "$WORK/taps.txt" --data-format "16-bit integer" --print-taps
 grep -q "^1	-1.00000000	-32768$" "$WORK/out" || fail "loaded taps in a given format: $(cat "$WORK/out")"
 
+# Odd inputs: NaN text and labels with the Greek alpha, an empty taps file,
+# a folder as the configuration to write.
+expect_status 2 "$TAPSMITH" design --fs NaN
+grep -q -- "--fs: expected a sampling rate in Hz, got \"NaN\"" "$WORK/err" || fail "NaN: $(cat "$WORK/err")"
+expect_status 0 "$TAPSMITH" design --window "Blackman (α=0.16)" --shape Hilbert --print-spec
+grep -qx "Window function=Blackman (α=0.16)" "$WORK/out" || fail "the alpha label: $(cat "$WORK/out")"
+expect_status 2 "$TAPSMITH" design --window "Blackman (a=0.16)"
+grep -q "Blackman (α=0.16)" "$WORK/err" || fail "the accepted window labels were not listed"
+: >"$WORK/empty.txt"
+expect_status 0 "$TAPSMITH" design --load-taps "$WORK/empty.txt" --print-spec
+grep -q "no tap values" "$WORK/err" || fail "an empty taps file was not reported"
+grep -qx "Filter shape=Low-pass" "$WORK/out" || fail "an empty taps file changed the design"
+expect_status 1 "$TAPSMITH" design --export "$WORK/folder"
+grep -q "folder.*Is a directory" "$WORK/err" || fail "no reason for a folder as configuration file"
+
 if ((failures > 0)); then
   echo "$failures command line check(s) failed"
   exit 1
