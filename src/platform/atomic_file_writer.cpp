@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -123,11 +124,18 @@ bool AtomicFileWriter::Begin(const char* path) {
     mode = info.st_mode & 07777;
   }
   static std::atomic<unsigned> sequence{0};
+  // The temporary name is the target's with a suffix, its file name part cut
+  // so that the whole stays within the shortest name limit of common file
+  // systems (255 bytes): a target with a name of the longest length must be
+  // saved too.
+  constexpr std::size_t kNameLimit = 255;
+  const std::size_t nameStart = target_.rfind('/') + 1;  // 0 without a folder
   for (int attempt = 0; attempt < 100 && descriptor_ < 0; ++attempt) {
     char suffix[48];
-    std::snprintf(suffix, sizeof suffix, ".%ld.%u.tmp", static_cast<long>(::getpid()),
-                  sequence.fetch_add(1, std::memory_order_relaxed));
-    temporary_ = target_;
+    int suffixLength = std::snprintf(suffix, sizeof suffix, ".%ld.%u.tmp", static_cast<long>(::getpid()),
+                                     sequence.fetch_add(1, std::memory_order_relaxed));
+    std::size_t keep = kNameLimit - static_cast<std::size_t>(suffixLength);
+    temporary_.assign(target_, 0, nameStart + std::min(target_.size() - nameStart, keep));
     temporary_ += suffix;
     descriptor_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (descriptor_ < 0 && errno != EEXIST) break;

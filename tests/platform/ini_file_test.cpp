@@ -252,6 +252,21 @@ TEST(IniFileSaving, FollowsASymbolicLink) {
   EXPECT_EQ(ReadAll(folder / "real.flt"), "[Main]\nx=2\n");
 }
 
+// The temporary file beside the target must not need a longer name than
+// the folder allows: a name of the longest length is saved like any other.
+TEST(IniFileSaving, LongestFileNameIsSaved) {
+  TempFolder folder;
+  const long longest = pathconf(folder.Path().c_str(), _PC_NAME_MAX);
+  if (longest <= 0 || longest > 1024) GTEST_SKIP() << "no name length limit";
+  const std::string path = folder / (std::string(static_cast<std::size_t>(longest) - 4, 'n') + ".flt");
+  IniFile file;
+  ASSERT_EQ(file.Load(path.c_str()), MappedFile::Status::Missing);
+  ASSERT_TRUE(file.SetValue("Main", "x", "1"));
+  ASSERT_TRUE(file.Save(path.c_str())) << std::strerror(errno);
+  EXPECT_EQ(ReadAll(path), "[Main]\nx=1\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 1);
+}
+
 ssize_t FailHalfWay(int descriptor, const void* data, std::size_t size) {
   if (size > 4) {
     ssize_t written = ::write(descriptor, data, size / 2);
