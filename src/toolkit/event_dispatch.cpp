@@ -61,7 +61,13 @@ intptr_t ZellWindowProcedure(NativeWindow window, uint32_t code, uintptr_t wPara
   Zell_Window* w = ObjectOf(window);
   if (!w) return DefaultWindowProcedure(window, code, wParam, lParam);
   if (code == kMessageClose) {
-    delete w;
+    // A window that a modal run waits on is not destroyed under the run: the
+    // run ends with -1 and then hides or destroys it.
+    if (w->HasState(kStateModal)) {
+      w->Close();
+    } else {
+      delete w;
+    }
     return 0;
   }
   return w->HandleMessage(code, wParam, lParam);

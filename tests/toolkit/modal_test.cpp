@@ -93,6 +93,16 @@ TEST_F(ModalTest, CloseCommandRules) {
   EXPECT_FALSE(IsNativeWindow(handle));
 }
 
+TEST_F(ModalTest, CloseButtonOfAPlainFramedWindowEndsItsRun) {
+  // Without the frame window's close handling the close command reaches the
+  // default processing, which destroys the window: not while a run waits on it.
+  auto* dialog = new Zell_Window(nullptr, 10, 10, 80, 60, Zell_Window::NoQuitOnDestroy | Zell_Window::Framed);
+  OnModal([](Zell_Window* w) { HeadlessRequestClose(w->nativeHandle); });
+  NativeWindow handle = dialog->nativeHandle;
+  EXPECT_EQ(dialog->RunModal(), -1);
+  EXPECT_FALSE(IsNativeWindow(handle)) << "destroyed once the run has ended";
+}
+
 TEST_F(ModalTest, DestroyingTheOwnerEndsAChildsRun) {
   auto* main = MakeMain();
   auto* dialog = new Zell_FrameWindow(main, 0, 0, 50, 50, Zell_Window::OwnWindow);
