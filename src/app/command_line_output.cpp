@@ -105,12 +105,13 @@ bool SaveTapsAtomically(const char* path, std::uint32_t formatIndex, const doubl
   TextString bytes;
   if (!WriteTapsExport(formatIndex, bytes, taps, count, options)) return Failed(reason, EINVAL);
   struct stat info;
-  if (::stat(path, &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+  if (::stat(path, &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode))) {
     return WriteThrough(path, bytes.View(), reason);
   }
   // The writer follows a symbolic link to the file it names and keeps that
-  // file's permissions; missing folders are created as the save dialog's
-  // file object would create them.
+  // file's permissions, and refuses anything else that is not a regular file
+  // (a folder, a disk, a socket); missing folders are created as the save
+  // dialog's file object would create them.
   AtomicFileWriter writer;
   errno = 0;
   if (!CreateParentFolders(path) || !writer.Begin(path) || !writer.Write(bytes.View()) || !writer.Commit()) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -175,6 +177,20 @@ TEST(CommandLine, SavedTapsKeepLinksPipesAndPermissions) {
   close(reader);
   ASSERT_EQ(lstat(fifo.c_str(), &info), 0);
   EXPECT_TRUE(S_ISFIFO(info.st_mode));
+
+  // A socket is neither a file to replace nor a stream to write.
+  const std::string socketPath = base + "/socket";
+  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address = {};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  arguments = design;
+  for (const char* word : {"--save-taps", socketPath.c_str(), "4"}) arguments.push_back(word);
+  EXPECT_EQ(Tapsmith(arguments).status, kExitFileError);
+  ASSERT_EQ(lstat(socketPath.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISSOCK(info.st_mode));
+  close(listener);
 
   std::system(("rm -rf '" + base + "'").c_str());
 }
