@@ -32,6 +32,31 @@ void Grow(PlatformRect& box, const Zell_Window* child) {
   box.bottom = std::max(box.bottom, child->y + child->height);
 }
 
+// The first visible, overlapping child in list order that is marked dirty.
+Zell_Window* FirstDirtyChild(const Zell_Window* w) {
+  for (Zell_Window* child = w->firstChild; child; child = child->nextSibling) {
+    if (child->IsVisible() && Overlaps(child, w) && child->HasState(kStateRepaintWhole | kStateRepaintChild)) {
+      return child;
+    }
+  }
+  return nullptr;
+}
+
+// Whether a partial pass from `first` would copy a see-through child again.
+// Its image would be blended over the parent's image, which holds that child
+// already, so each such pass would make it more opaque.
+bool PartialPassMeetsSeeThrough(const Zell_Window* w, const Zell_Window* first) {
+  PlatformRect box{first->x, first->y, first->x + first->width, first->y + first->height};
+  for (const Zell_Window* child = first; child; child = child->nextSibling) {
+    if (!child->IsVisible() || !Overlaps(child, w)) continue;
+    if (child->HasState(kStateRepaintWhole | kStateRepaintChild) || Meets(child, box)) {
+      if (child->transparency != 0.0f) return true;
+      Grow(box, child);
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 void Zell_Window::Invalidate(bool mark) {
@@ -129,8 +154,16 @@ void PaintWindow(Zell_Window* w, Surface* target) {
     surface->SetBackgroundMode(BackgroundMode::kTransparent);
     w->ClearState(kStateRepaintRequested);
     w->SetState(kStatePainting);
-    uint32_t old = w->ClearState(kStateRepaintWhole);
-    if (old & kStateRepaintWhole) {
+    bool whole = (w->ClearState(kStateRepaintWhole) & kStateRepaintWhole) != 0;
+    Zell_Window* first = nullptr;
+    if (!whole) {
+      // Cleared before the children are looked at, so that a mark set meanwhile
+      // by the repeat worker asks for another pass.
+      uint32_t marks = w->ClearState(kStateRepaintChild | kStateChildrenChanged);
+      if (marks & (kStateRepaintChild | kStateChildrenChanged)) first = FirstDirtyChild(w);
+      if (first && PartialPassMeetsSeeThrough(w, first)) whole = true;
+    }
+    if (whole) {
       w->clipRect = {0, 0, w->width, w->height};
       w->PaintFrame();
       w->Paint();
@@ -139,24 +172,13 @@ void PaintWindow(Zell_Window* w, Surface* target) {
       for (Zell_Window* child = w->firstChild; child; child = child->nextSibling) {
         if (child->IsVisible() && Overlaps(child, w)) PaintWindow(child, surface);
       }
-    } else {
-      uint32_t marks = w->ClearState(kStateRepaintChild | kStateChildrenChanged);
-      if ((marks & (kStateRepaintChild | kStateChildrenChanged)) && w->firstChild) {
-        Zell_Window* first = w->firstChild;
-        for (; first; first = first->nextSibling) {
-          if (first->IsVisible() && Overlaps(first, w) && first->HasState(kStateRepaintWhole | kStateRepaintChild)) {
-            break;
-          }
-        }
-        if (first) {
-          PlatformRect box{first->x, first->y, first->x + first->width, first->y + first->height};
-          for (Zell_Window* child = first; child; child = child->nextSibling) {
-            if (!child->IsVisible() || !Overlaps(child, w)) continue;
-            if (child->HasState(kStateRepaintWhole | kStateRepaintChild) || Meets(child, box)) {
-              PaintWindow(child, surface);
-              Grow(box, child);
-            }
-          }
+    } else if (first) {
+      PlatformRect box{first->x, first->y, first->x + first->width, first->y + first->height};
+      for (Zell_Window* child = first; child; child = child->nextSibling) {
+        if (!child->IsVisible() || !Overlaps(child, w)) continue;
+        if (child->HasState(kStateRepaintWhole | kStateRepaintChild) || Meets(child, box)) {
+          PaintWindow(child, surface);
+          Grow(box, child);
         }
       }
     }

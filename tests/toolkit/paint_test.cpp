@@ -141,6 +141,28 @@ TEST_F(PaintTest, OneDirtyChildAmongTwoHundredPaintsAlone) {
   delete top;
 }
 
+TEST_F(PaintTest, SeeThroughChildOverARepaintedOneIsNotBlendedTwice) {
+  auto* top = MakeTopWindow(0, 0, 100, 60);
+  top->backColour = 0x000000;
+  // List order: solid, then glass on top of it, reaching beyond it.
+  auto* glass = new SolidWindow(top, 30, 10, 50, 20, 0x0000FF);
+  glass->transparency = 0.5f;
+  auto* solid = new SolidWindow(top, 10, 10, 30, 20, 0x00FF00);
+  glass->Show();
+  solid->Show();
+  FlushMessages();
+  uint32_t overBackground = ColourAt(top, 60, 20);
+  uint32_t overSolid = ColourAt(top, 35, 20);
+  ASSERT_NE(overBackground, 0x0000FFu);
+  for (int i = 0; i < 3; ++i) {
+    solid->Invalidate(true);
+    FlushMessages();
+  }
+  EXPECT_EQ(ColourAt(top, 60, 20), overBackground) << "the glass was blended over its own earlier image";
+  EXPECT_EQ(ColourAt(top, 35, 20), overSolid);
+  delete top;
+}
+
 TEST_F(PaintTest, TwoInvalidationsBeforeAPassMakeOneRepaint) {
   auto* top = MakeTopWindow(0, 0, 50, 50);
   auto* child = new SolidWindow(top, 0, 0, 10, 10, 0x123456);
