@@ -78,12 +78,23 @@ int32_t Zell_Window::RunModal() {
   if (firstChild) firstChild->FocusNext();
   SetState(kStateModal);
   if (gObserver) gObserver(gObserverContext, this);
+  // A quit message does not end the run; it is handed on to the main loop
+  // once the run is over, so that the program still ends.
+  bool quitPending = false;
+  uintptr_t quitCode = 0;
   while (modalResult.load() == 0) {
     Message message;
-    if (!GetMessage(message)) continue;  // a quit message is consumed by the run
+    if (!GetMessage(message)) {
+      if (message.code == kMessageQuit) {
+        quitPending = true;
+        quitCode = message.wParam;
+      }
+      continue;
+    }
     DispatchMessage(message);
   }
   ClearState(kStateModal);
+  if (quitPending) PostQuitMessage(static_cast<int>(quitCode));
   // The same windows as before, those still alive.
   for (Zell_Window* w : blocked) {
     if (StillRegistered(w)) w->SetEnabled(true);

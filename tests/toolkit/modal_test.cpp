@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "toolkit/message_box.h"
+#include "toolkit/repeat_timer.h"
 #include "toolkit_test_support.h"
 
 namespace tapsmith::testing {
@@ -101,6 +102,31 @@ TEST_F(ModalTest, CloseButtonOfAPlainFramedWindowEndsItsRun) {
   NativeWindow handle = dialog->nativeHandle;
   EXPECT_EQ(dialog->RunModal(), -1);
   EXPECT_FALSE(IsNativeWindow(handle)) << "destroyed once the run has ended";
+}
+
+TEST_F(ModalTest, AQuitMessageDuringARunReachesTheMainLoopAfterIt) {
+  auto* dialog = new Zell_FrameWindow(nullptr, 10, 10, 80, 60, Zell_Window::NoQuitOnDestroy);
+  OnModal([](Zell_Window* w) {
+    PostQuitMessage(3);
+    // The run ends a little later, from the repeat worker, once the quit
+    // message has reached the waiting loop.
+    StartRepeat(
+        [](void* context) {
+          auto* window = static_cast<Zell_Window*>(context);
+          window->modalResult.store(-1);
+          window->Invalidate(true);
+          StopRepeat();
+        },
+        w, 30);
+  });
+  EXPECT_EQ(dialog->RunModal(), -1) << "the quit message does not end the run";
+  StopRepeat();
+  FlushMessages();
+  Message message;
+  ASSERT_TRUE(PeekMessage(message, false)) << "the quit message was lost";
+  EXPECT_EQ(message.code, uint32_t{kMessageQuit});
+  EXPECT_EQ(message.wParam, 3u);
+  EXPECT_EQ(PumpMessage(true), 0);
 }
 
 TEST_F(ModalTest, DestroyingTheOwnerEndsAChildsRun) {
