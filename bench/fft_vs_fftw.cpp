@@ -111,11 +111,12 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     for (const Run& run : runs) {
       if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
       const double time = run.GetAdjustedCPUTime();
-      double& kept = times[run.run_name.function_name][run.run_name.args];
+      double& kept = times[run.run_name.function_name][std::stoul(run.run_name.args)];
       if (kept == 0.0 || time < kept) kept = time;
     }
   }
-  std::map<std::string, std::map<std::string, double>> times;
+  // Keyed by log2 of the size, so that the summary runs from small to large.
+  std::map<std::string, std::map<unsigned long, double>> times;
 };
 
 }  // namespace
@@ -131,10 +132,10 @@ int main(int argc, char** argv) {
   SummaryReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\n");
-  for (const auto& [args, ours] : reporter.times["ours"]) {
-    const auto fftw = reporter.times["fftw"].find(args);
+  for (const auto& [log2, ours] : reporter.times["ours"]) {
+    const auto fftw = reporter.times["fftw"].find(log2);
     if (fftw == reporter.times["fftw"].end()) continue;
-    const unsigned long n = 1ul << std::stoul(args);
+    const unsigned long n = 1ul << log2;
     std::printf("fft %lu %.0f %.0f %.2f\n", n, ours, fftw->second, ours / fftw->second);
   }
   for (auto& [log2, setup] : FftwSetups()) {
