@@ -27,6 +27,15 @@ void HandOnSizeLimits(const Zell_Window& w) {
   SetWindowSizeLimits(w.nativeHandle, w.minWidth, w.minHeight, maxW, maxH);
 }
 
+// Whether w is `ancestor` or lies inside it (windowless links only).
+bool Inside(const Zell_Window* w, const Zell_Window* ancestor) {
+  for (; w; w = w->parent) {
+    if (w == ancestor) return true;
+    if (w->root == w) return false;
+  }
+  return false;
+}
+
 int32_t FloorHalf(int32_t value) { return value >= 0 ? value / 2 : -((1 - value) / 2); }
 
 }  // namespace
@@ -226,6 +235,14 @@ void Zell_Window::Hide() {
   if (!(ClearState(kStateVisible) & kStateVisible)) return;
   if (HoldsCapture()) ReleaseMouse();
   OnFocus(false);
+  if (root != this) {
+    // A descendant gives up the focus and the capture as well: keys and
+    // clicks must not go on reaching a window that nobody sees.
+    Zell_Window* focused = root->focusChild;
+    if (focused && focused != this && Inside(focused, this)) focused->OnFocus(false);
+    Zell_Window* holder = root->captureChild;
+    if (holder && holder != this && Inside(holder, this)) holder->ReleaseMouse();
+  }
   DropBackBuffersOfTree();
   if (root != this) {
     parent->SetState(kStateChildrenChanged);

@@ -163,6 +163,27 @@ TEST_F(DispatchTest, InputQueuedForAWindowBeingDestroyedIsDropped) {
   EXPECT_EQ(presses, 0) << "no input reaches a window that is being destroyed";
 }
 
+TEST_F(DispatchTest, HidingAPanelTakesFocusAndCaptureFromItsChildren) {
+  auto* top = MakeFramedWindow();
+  auto* panel = MakeChild(top, 10, 10, 200, 100, false);
+  auto* field = MakeChild(panel, 5, 5, 50, 20, true);
+  auto* grip = MakeChild(panel, 80, 5, 20, 20, false);
+  field->Focus();
+  grip->CaptureMouse();
+  ASSERT_EQ(top->focusChild, field);
+  ASSERT_EQ(top->captureChild, grip);
+  panel->Hide();
+  EXPECT_EQ(top->focusChild, nullptr);
+  EXPECT_EQ(top->captureChild, nullptr);
+  ASSERT_FALSE(field->focusEvents.empty());
+  EXPECT_FALSE(field->focusEvents.back());
+  size_t keys = field->keys.size();
+  HeadlessKey(kKeyA, true);
+  FlushMessages();
+  EXPECT_EQ(field->keys.size(), keys) << "keys went to a field nobody sees";
+  delete top;
+}
+
 TEST_F(DispatchTest, HoldCaptureKeepsWhatADescendantReleases) {
   auto* top = MakeFramedWindow();
   auto* menu = new ProbeWindow(top, 10, 10, 100, 100, Zell_Window::HoldCapture);
