@@ -27,18 +27,17 @@ void HandOnSizeLimits(const Zell_Window& w) {
   SetWindowSizeLimits(w.nativeHandle, w.minWidth, w.minHeight, maxW, maxH);
 }
 
-// Whether w is `ancestor` or lies inside it (windowless links only).
-bool Inside(const Zell_Window* w, const Zell_Window* ancestor) {
-  for (; w; w = w->parent) {
+int32_t FloorHalf(int32_t value) { return value >= 0 ? value / 2 : -((1 - value) / 2); }
+
+}  // namespace
+
+bool Zell_Window::Within(const Zell_Window* ancestor) const {
+  for (const Zell_Window* w = this; w; w = w->parent) {
     if (w == ancestor) return true;
     if (w->root == w) return false;
   }
   return false;
 }
-
-int32_t FloorHalf(int32_t value) { return value >= 0 ? value / 2 : -((1 - value) / 2); }
-
-}  // namespace
 
 void Zell_Window::SetBounds(int32_t newX, int32_t newY, int32_t w, int32_t h, bool force) {
   // A zero maximum is no limit; the minimum wins over a smaller maximum.
@@ -239,9 +238,9 @@ void Zell_Window::Hide() {
     // A descendant gives up the focus and the capture as well: keys and
     // clicks must not go on reaching a window that nobody sees.
     Zell_Window* focused = root->focusChild;
-    if (focused && focused != this && Inside(focused, this)) focused->OnFocus(false);
+    if (focused && focused != this && focused->Within(this)) focused->OnFocus(false);
     Zell_Window* holder = root->captureChild;
-    if (holder && holder != this && Inside(holder, this)) holder->ReleaseMouse();
+    if (holder && holder != this && holder->Within(this)) holder->ReleaseMouse();
   }
   DropBackBuffersOfTree();
   if (root != this) {

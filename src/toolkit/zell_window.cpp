@@ -192,8 +192,12 @@ void Zell_Window::SetEnabled(bool enable) {
     return;
   }
   if (!enable) {
-    if (HoldsCapture()) ReleaseMouse();
-    if (HasFocus() && parent && root != this) parent->Focus();
+    // Also when a descendant holds them: a disabled window's children take
+    // no keys and no clicks either.
+    Zell_Window* holder = root->captureChild;
+    if (holder && holder->Within(this)) holder->ReleaseMouse();
+    Zell_Window* focused = root->focusChild;
+    if (focused && parent && root != this && focused->Within(this)) parent->Focus();
   }
   enabled.store(enable ? 1 : 0, std::memory_order_release);
   if (nativeHandle) EnableNativeWindow(nativeHandle, enable);

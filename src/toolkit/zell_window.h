@@ -191,6 +191,8 @@ class Zell_Window : public ZoneObject {
   bool IsEnabledChain() const;
   // Visible, and every ancestor up to the first OwnWindow window visible.
   bool IsVisibleChain() const;
+  // This window is `ancestor` or lies inside it within the same native window.
+  bool Within(const Zell_Window* ancestor) const;
   void Close();
   int32_t RunModal();
   // Sets minWidth, minHeight, maxWidth, maxHeight (0: no maximum) and hands

@@ -184,6 +184,23 @@ TEST_F(DispatchTest, HidingAPanelTakesFocusAndCaptureFromItsChildren) {
   delete top;
 }
 
+TEST_F(DispatchTest, DisablingAPanelTakesFocusAndCaptureFromItsChildren) {
+  auto* top = MakeFramedWindow();
+  auto* panel = MakeChild(top, 10, 10, 200, 100, false);
+  auto* field = MakeChild(panel, 5, 5, 50, 20, true);
+  auto* grip = MakeChild(panel, 80, 5, 20, 20, false);
+  field->Focus();
+  grip->CaptureMouse();
+  panel->SetEnabled(false);
+  EXPECT_NE(top->focusChild, field);
+  EXPECT_EQ(top->captureChild, nullptr);
+  size_t keys = field->keys.size();
+  HeadlessKey(kKeyA, true);
+  FlushMessages();
+  EXPECT_EQ(field->keys.size(), keys) << "keys went to a field that is disabled";
+  delete top;
+}
+
 TEST_F(DispatchTest, HoldCaptureKeepsWhatADescendantReleases) {
   auto* top = MakeFramedWindow();
   auto* menu = new ProbeWindow(top, 10, 10, 100, 100, Zell_Window::HoldCapture);
