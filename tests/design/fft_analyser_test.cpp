@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <complex>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "design/fft_test_support.h"
@@ -154,6 +159,48 @@ TEST(FftAnalyser, NewSizeZeroesWorkAndDropsOwnMagnitudes) {
   EXPECT_EQ(analyser.Magnitudes(), nullptr);
   for (uint32_t i = 0; i < 64; ++i) ASSERT_EQ(analyser.Work()[i], 0.0f);
   for (uint32_t i = 0; i < 32; ++i) ASSERT_FLOAT_EQ(analyser.WindowValues()[i], 1.0f / 64);
+}
+
+// Sanitizers reserve far more address space than any limit below allows.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TAPSMITH_TEST_NO_ADDRESS_LIMIT 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define TAPSMITH_TEST_NO_ADDRESS_LIMIT 1
+#endif
+#endif
+
+// Run in a child process whose address space is capped 64 MB above what it
+// uses: the 2^25-point twiddle table (256 MB) cannot be had, so the new size
+// is refused and the analyser keeps its old size, tables and results.
+void RefuseSizeWithoutMemory() {
+  long pages = 0;
+  if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+    std::fclose(statm);
+  }
+  if (pages <= 0) std::_Exit(2);
+  const rlim_t limit = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(64) << 20);
+  const rlimit capped = {limit, limit};
+  if (setrlimit(RLIMIT_AS, &capped) != 0) std::_Exit(3);
+
+  FftAnalyser analyser;
+  ASSERT_TRUE(analyser.SetSize(64));
+  const uint32_t held = FftTwiddleReferences(6), largest = FftTwiddleReferences(25);
+  if (analyser.SetSize(1u << 25)) std::_Exit(4);
+  if (analyser.Size() != 64 || FftTwiddleReferences(6) != held || FftTwiddleReferences(25) != largest) std::_Exit(5);
+  std::vector<float> ones(128), output(64);
+  for (uint32_t i = 0; i < 64; ++i) ones[2 * i] = 1.0f;
+  if (!analyser.TransformComplex(ones.data(), output.data()) || std::fabs(output[32] - 0.5f) > 1e-6f) std::_Exit(6);
+  std::_Exit(0);
+}
+
+TEST(FftAnalyserDeathTest, SizeWhoseTablesCannotBeHadIsRefused) {
+#ifdef TAPSMITH_TEST_NO_ADDRESS_LIMIT
+  GTEST_SKIP() << "address-space limits do not mix with the sanitizers";
+#endif
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(RefuseSizeWithoutMemory(), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
