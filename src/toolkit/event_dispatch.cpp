@@ -230,13 +230,18 @@ void Zell_Window::RouteMouse(int kind, uint32_t keys, int32_t mx, int32_t my, in
       candidate = candidate->parent;
     }
     if (candidate && candidate->HasOption(Focusable)) {
+      // The old focus child's handlers may destroy the window pressed (a
+      // field closing its pop-up): then the press goes nowhere.
+      WindowWatch targetWatch(target);
+      WindowWatch candidateWatch(candidate);
       if (GetFocusWindow() != nativeHandle) {
         focusChild = candidate;
         SetFocusWindow(nativeHandle);
       } else if (focusChild != candidate) {
         if (focusChild) focusChild->OnFocus(false);
-        candidate->OnFocus(true);
+        if (candidateWatch.Alive()) candidate->OnFocus(true);
       }
+      if (!targetWatch.Alive()) return;
     }
   }
   target->OnMouse(kind, keys, mx, my, wheelDelta);

@@ -201,6 +201,38 @@ TEST_F(DispatchTest, DisablingAPanelTakesFocusAndCaptureFromItsChildren) {
   delete top;
 }
 
+TEST_F(DispatchTest, PressOnAWindowThatTheFocusChangeDestroysGoesNowhere) {
+  struct Counting : Zell_Window {
+    Counting(Zell_Window* parent, int* counter) : Zell_Window(parent, 100, 10, 40, 40, 0), counter_(counter) {}
+    void OnMouse(int kind, uint32_t, int32_t, int32_t, int32_t) override { *counter_ += kind == kMouseKindLeftDown; }
+    void OnFocus(bool gained) override {
+      if (gained) ++*counter_;
+      Zell_Window::OnFocus(gained);
+    }
+    int* counter_;
+  };
+  auto* top = MakeFramedWindow();
+  auto* field = MakeChild(top, 10, 10, 50, 20, true);
+  int calls = 0;
+  auto* doomed = new Counting(top, &calls);
+  doomed->SetOptions(Zell_Window::Focusable);
+  doomed->Show();
+  FlushMessages();
+  field->Focus();
+  FlushMessages();
+  // Leaving the field closes the other window (a field's pop-up, say).
+  field->onFocusChange.Set(
+      [](void* context, Zell_Window*) {
+        delete *static_cast<Zell_Window**>(context);
+        *static_cast<Zell_Window**>(context) = nullptr;
+      },
+      &doomed);
+  ClickAt(top, 110, 20);
+  EXPECT_EQ(doomed, nullptr);
+  EXPECT_EQ(calls, 0) << "a destroyed window was given the focus or the press";
+  delete top;
+}
+
 TEST_F(DispatchTest, HoldCaptureKeepsWhatADescendantReleases) {
   auto* top = MakeFramedWindow();
   auto* menu = new ProbeWindow(top, 10, 10, 100, 100, Zell_Window::HoldCapture);
