@@ -1,5 +1,7 @@
 #include "design/response_evaluation.h"
 
+#include <pthread.h>
+
 #include <thread>
 
 #include "design/phasor.h"
@@ -109,6 +111,23 @@ const ResponseLaneKernel* LaneKernel(ResponseVariant variant) {
   return nullptr;
 }
 
+// One share of the points for a helper thread.
+struct LaneShare {
+  const ResponseLaneKernel* kernel;
+  const LaneTaps* taps;
+  double rate, first, step;
+  uint32_t begin, end;
+  double* re;
+  double* im;
+};
+
+void* RunLaneShare(void* context) {
+  const LaneShare& share = *static_cast<const LaneShare*>(context);
+  EvaluateLanes(*share.kernel, *share.taps, share.rate, share.first, share.step, share.begin, share.end, share.re,
+                share.im);
+  return nullptr;
+}
+
 // The widest lane kernel this processor runs (null: plain), chosen once.
 const ResponseLaneKernel* BestLaneKernel() {
   static const ResponseLaneKernel* const best = [] {
@@ -135,9 +154,17 @@ void EvaluateResponseSums(const double* taps, uint32_t count, double rate, doubl
   const uint64_t work = uint64_t(laneTaps.count) * points;
   if (work >= kThreadedWork && points >= 2 * kernel->block && std::thread::hardware_concurrency() > 1) {
     const uint32_t split = (points / 2 + kernel->block - 1) / kernel->block * kernel->block;
-    std::thread helper([&] { EvaluateLanes(*kernel, laneTaps, rate, first, step, split, points, re, im); });
+    LaneShare upper = {kernel, &laneTaps, rate, first, step, split, points, re, im};
+    // A thread that cannot be started (no memory for its stack, a process
+    // limit) is no error: its share is then evaluated here as well.
+    pthread_t helper;
+    const bool started = pthread_create(&helper, nullptr, &RunLaneShare, &upper) == 0;
     EvaluateLanes(*kernel, laneTaps, rate, first, step, 0, split, re, im);
-    helper.join();
+    if (started) {
+      pthread_join(helper, nullptr);
+    } else {
+      RunLaneShare(&upper);
+    }
     return;
   }
   EvaluateLanes(*kernel, laneTaps, rate, first, step, 0, points, re, im);

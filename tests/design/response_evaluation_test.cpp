@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "design/fft_test_support.h"
@@ -111,6 +116,51 @@ TEST(ResponseEvaluation, SplitEvaluationEqualsSingleThreadBitForBit) {
   }
   EXPECT_EQ(re, oneRe);
   EXPECT_EQ(im, oneIm);
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TAPSMITH_TEST_NO_ADDRESS_LIMIT 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define TAPSMITH_TEST_NO_ADDRESS_LIMIT 1
+#endif
+#endif
+
+// In a child process whose address space is capped 4 MB above what it uses,
+// no second thread (and its stack) can be had: the evaluation must still
+// finish, on the calling thread, with the usual values.
+void EvaluateWithoutRoomForAThread() {
+  const uint32_t count = 4001, points = 777;
+  const std::vector<double> taps = RandomTaps(count, 9);
+  std::vector<double> re(points), im(points), oneRe(points), oneIm(points);
+  // The one-thread reference, without starting a thread (a finished thread's
+  // stack would be kept for the next one).
+  for (ResponseVariant variant : {ResponseVariant::kAvx512, ResponseVariant::kAvx, ResponseVariant::kSse2,
+                                  ResponseVariant::kPlain}) {
+    if (EvaluateResponseSumsWith(variant, taps.data(), count, 11025.0, 100.0, 7.0, points, oneRe.data(),
+                                 oneIm.data())) {
+      break;
+    }
+  }
+  long pages = 0;
+  if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+    std::fclose(statm);
+  }
+  if (pages <= 0) std::_Exit(2);
+  const rlim_t limit = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(4) << 20);
+  const rlimit capped = {limit, limit};
+  if (setrlimit(RLIMIT_AS, &capped) != 0) std::_Exit(3);
+  EvaluateResponseSums(taps.data(), count, 11025.0, 100.0, 7.0, points, re.data(), im.data());
+  std::_Exit(re == oneRe && im == oneIm ? 0 : 4);
+}
+
+TEST(ResponseEvaluationDeathTest, FinishesOnOneThreadWhenNoSecondCanStart) {
+#ifdef TAPSMITH_TEST_NO_ADDRESS_LIMIT
+  GTEST_SKIP() << "address-space limits do not mix with the sanitizers";
+#endif
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(EvaluateWithoutRoomForAThread(), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
