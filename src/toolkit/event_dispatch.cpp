@@ -255,8 +255,9 @@ void Zell_Window::Focus() {
     return;
   }
   if (native->focusChild != this) {
+    WindowWatch watch(this);  // the old focus child's handlers may destroy this window
     if (native->focusChild) native->focusChild->OnFocus(false);
-    OnFocus(true);
+    if (watch.Alive()) OnFocus(true);
   }
 }
 

@@ -222,7 +222,8 @@ TEST_F(DispatchTest, PressOnAWindowThatTheFocusChangeDestroysGoesNowhere) {
   FlushMessages();
   // Leaving the field closes the other window (a field's pop-up, say).
   field->onFocusChange.Set(
-      [](void* context, Zell_Window*) {
+      [](void* context, Zell_Window* sender) {
+        if (sender->HasFocus()) return;
         delete *static_cast<Zell_Window**>(context);
         *static_cast<Zell_Window**>(context) = nullptr;
       },
@@ -230,6 +231,12 @@ TEST_F(DispatchTest, PressOnAWindowThatTheFocusChangeDestroysGoesNowhere) {
   ClickAt(top, 110, 20);
   EXPECT_EQ(doomed, nullptr);
   EXPECT_EQ(calls, 0) << "a destroyed window was given the focus or the press";
+  // The same when the focus is moved by the program.
+  doomed = new Counting(top, &calls);
+  field->Focus();
+  doomed->Focus();
+  EXPECT_EQ(doomed, nullptr);
+  EXPECT_EQ(calls, 0);
   delete top;
 }
 
