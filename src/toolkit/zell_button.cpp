@@ -114,8 +114,10 @@ void Zell_Button::OnMouse(int kind, uint32_t keys, int32_t mx, int32_t my, int32
           ShowSunken(true);
           return;
       }
-    case kMouseKindLeftUp:
+    case kMouseKindLeftUp: {
+      WindowWatch watch(this);
       ReleaseMouse();
+      if (!watch.Alive()) return;  // destroyed by its capture-lost handler
       switch (buttonKind) {
         case kButtonPush:
           if (pressed.load()) {
@@ -139,6 +141,7 @@ void Zell_Button::OnMouse(int kind, uint32_t keys, int32_t mx, int32_t my, int32
           }
           return;
       }
+    }
     case kMouseKindRightDown:
       onRightPress(this, mx, my);
       return;

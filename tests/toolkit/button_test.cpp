@@ -206,6 +206,16 @@ TEST_F(ButtonTest, AutoRepeatButtonDestroyedByItsFirstActionStartsNoWorker) {
   EXPECT_FALSE(RepeatRunning()) << "no ticks may reach a button that is gone";
 }
 
+TEST_F(ButtonTest, ButtonDestroyedWhenItLosesTheCaptureActsNoMore) {
+  auto* button = Make(10, 10, kButtonPush, "x");
+  button->onCaptureLost.Set([](void*, Zell_Window* sender) { delete sender; }, nullptr);
+  Move(20, 20, false);
+  Press(20, 20);
+  Release(20, 20);
+  EXPECT_EQ(top_->firstChild, nullptr);
+  EXPECT_EQ(Actions(), 0u) << "a destroyed button acted";
+}
+
 TEST_F(ButtonTest, DisablingAPressedButtonReleasesItAtTheNextPaint) {
   SetRepeatClock(&clock_);
   auto* button = Make(10, 10, kButtonRepeat, "+");
