@@ -40,6 +40,9 @@ bool DeliverKey(Zell_Window* w, int kind, uint32_t key) {
   // A window being destroyed takes no more input: its owner may be gone.
   if (w->HasState(kStateClosing)) return true;
   Zell_Window* child = w->focusChild;
+  // Disabled from the repeat worker, a focus child keeps the focus until the
+  // GUI thread moves it, but takes no keys.
+  if (child && child != w && !child->IsEnabledChain()) child = nullptr;
   if (child && child->OnKey(kind, key)) return true;
   return child != w && w->OnKey(kind, key) != 0;
 }

@@ -191,7 +191,10 @@ void Zell_Window::SetEnabled(bool enable) {
     PostMessage(nativeHandle, kMessageEnableWindow, enable ? 1 : 0);
     return;
   }
-  if (!enable) {
+  // Capture and focus belong to the GUI thread; disabled from the repeat
+  // worker (a value handler run by a spin arrow), a window keeps them until
+  // the GUI thread moves them, and a disabled focus child gets no keys.
+  if (!enable && CurrentThreadId() == ownerThread) {
     // Also when a descendant holds them: a disabled window's children take
     // no keys and no clicks either.
     Zell_Window* holder = root->captureChild;

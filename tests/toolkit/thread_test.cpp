@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 
+#include "fake_repeat_clock.h"
 #include "toolkit/frame_window.h"
 #include "toolkit/repeat_timer.h"
 #include "toolkit/zell_button.h"
@@ -66,6 +67,38 @@ TEST_F(ThreadTest, WorkerInvalidatesAndEnablesWhileTheGuiThreadPaints) {
   EXPECT_FALSE(top->HasState(kStateRepaintRequested | kStateRepaintWhole | kStateRepaintChild));
   for (Zell_Window* child : shared.children) EXPECT_FALSE(child->HasState(kStateRepaintWhole));
   delete shared.other;
+  delete top;
+}
+
+TEST_F(ThreadTest, WorkerDisablingAFocusedChildLeavesThePlatformToTheGuiThread) {
+  auto* top = new ProbeWindow(nullptr, 0, 0, 200, 100, Zell_Window::NoQuitOnDestroy | Zell_Window::Framed);
+  top->Show();
+  FlushMessages();
+  auto* field = new ProbeWindow(top, 10, 10, 50, 20);
+  field->SetOptions(Zell_Window::Focusable);
+  field->Show();
+  field->Focus();
+  field->CaptureMouse();
+  FlushMessages();
+  ASSERT_EQ(GetCaptureWindow(), top->nativeHandle);
+  static std::atomic<bool> done{false};
+  done = false;
+  // A value handler run from a spin arrow's repeat disables a field.
+  StartRepeat(
+      [](void* context) {
+        static_cast<Zell_Window*>(context)->SetEnabled(false);
+        done = true;
+        StopRepeat();
+      },
+      field, 1);
+  ASSERT_TRUE(EventuallyTrue([] { return done.load(); }));
+  StopRepeat();
+  EXPECT_EQ(field->enabled.load(), 0);
+  EXPECT_EQ(GetCaptureWindow(), top->nativeHandle) << "the worker called into the platform";
+  size_t keys = field->keys.size();
+  HeadlessKey(kKeyA, true);
+  FlushMessages();
+  EXPECT_EQ(field->keys.size(), keys) << "a disabled field took keys";
   delete top;
 }
 
