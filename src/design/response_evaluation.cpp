@@ -1,12 +1,9 @@
 #include "design/response_evaluation.h"
 
-#include <pthread.h>
-
-#include <thread>
-
 #include "design/phasor.h"
 #include "runtime/memory_zone.h"
 #include "runtime/system_information.h"
+#include "runtime/worker_thread.h"
 
 namespace tapsmith {
 namespace {
@@ -121,11 +118,10 @@ struct LaneShare {
   double* im;
 };
 
-void* RunLaneShare(void* context) {
+void RunLaneShare(void* context) {
   const LaneShare& share = *static_cast<const LaneShare*>(context);
   EvaluateLanes(*share.kernel, *share.taps, share.rate, share.first, share.step, share.begin, share.end, share.re,
                 share.im);
-  return nullptr;
 }
 
 // The widest lane kernel this processor runs (null: plain), chosen once.
@@ -152,16 +148,16 @@ void EvaluateResponseSums(const double* taps, uint32_t count, double rate, doubl
   LaneTaps laneTaps;
   PrepareLaneTaps(taps, count, &laneTaps);
   const uint64_t work = uint64_t(laneTaps.count) * points;
-  if (work >= kThreadedWork && points >= 2 * kernel->block && std::thread::hardware_concurrency() > 1) {
+  if (work >= kThreadedWork && points >= 2 * kernel->block && GetSystemInformation().processorCount > 1) {
     const uint32_t split = (points / 2 + kernel->block - 1) / kernel->block * kernel->block;
     LaneShare upper = {kernel, &laneTaps, rate, first, step, split, points, re, im};
     // A thread that cannot be started (no memory for its stack, a process
     // limit) is no error: its share is then evaluated here as well.
-    pthread_t helper;
-    const bool started = pthread_create(&helper, nullptr, &RunLaneShare, &upper) == 0;
+    WorkerThread helper;
+    const bool started = helper.Start(&RunLaneShare, &upper);
     EvaluateLanes(*kernel, laneTaps, rate, first, step, 0, split, re, im);
     if (started) {
-      pthread_join(helper, nullptr);
+      helper.Join();
     } else {
       RunLaneShare(&upper);
     }

@@ -25,27 +25,6 @@ struct FileObject::WriteRecord {
   const unsigned char* Data() const { return reinterpret_cast<const unsigned char*>(this + 1); }
 };
 
-// ---- AutoResetEvent ------------------------------------------------------
-
-void AutoResetEvent::Set() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    signalled_ = true;
-  }
-  condition_.notify_one();
-}
-
-void AutoResetEvent::Wait() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  condition_.wait(lock, [this] { return signalled_; });
-  signalled_ = false;
-}
-
-void AutoResetEvent::Reset() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  signalled_ = false;
-}
-
 // ---- Directories --------------------------------------------------------
 
 bool MakeDirectories(const char* path, bool lastIsFileName) {
@@ -144,14 +123,20 @@ void FileObject::StartCache(std::size_t cacheSize) {
   cacheOffset_ = 0;
   stop_ = false;
   workerEvent_.Reset();
-  worker_ = std::thread([this] { WorkerLoop(); });
+  const auto entry = [](void* self) { static_cast<FileObject*>(self)->WorkerLoop(); };
+  if (!worker_.Start(entry, this)) {
+    // Without a thread for the cache, work directly.
+    ZoneFree(cacheBuffer_);
+    cacheBuffer_ = nullptr;
+    cacheSize_ = 0;
+  }
 }
 
 void FileObject::Close() {
-  if (worker_.joinable()) {
+  if (worker_.Running()) {
     stop_ = true;
     workerEvent_.Set();
-    worker_.join();
+    worker_.Join();
   }
   FreeRecords();
   ZoneFree(cacheBuffer_);

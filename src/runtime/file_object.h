@@ -16,9 +16,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
-#include <thread>
 
 #include "runtime/memory_zone.h"
+#include "runtime/worker_thread.h"
 
 namespace tapsmith {
 
@@ -28,19 +28,6 @@ class FileObject;
 // file second; in cache mode it runs on the worker thread and must not close
 // the file.
 using FileFailureCallback = void (*)(void* context, FileObject& file);
-
-// A signal that releases one waiter and then resets itself.
-class AutoResetEvent {
- public:
-  void Set();
-  void Wait();
-  void Reset();
-
- private:
-  std::mutex mutex_;
-  std::condition_variable condition_;
-  bool signalled_ = false;
-};
 
 // Creates every directory along a UTF-8 path separated by "/", shortest
 // first, after leading blanks and one leading "/"; the last component too
@@ -137,7 +124,7 @@ class FileObject : public ZoneObject {
   std::recursive_mutex cacheLock_;
   std::recursive_mutex fileLock_;
   AutoResetEvent workerEvent_;
-  std::thread worker_;
+  WorkerThread worker_;
   std::atomic<bool> stop_{false};
 
   std::mutex queueLock_;

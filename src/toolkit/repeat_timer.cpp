@@ -7,26 +7,6 @@
 
 namespace tapsmith {
 
-void AutoResetEvent::Set() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    set_ = true;
-  }
-  signal_.notify_one();
-}
-
-void AutoResetEvent::Reset() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  set_ = false;
-}
-
-bool AutoResetEvent::Wait(uint32_t milliseconds) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  bool set = signal_.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return set_; });
-  set_ = false;
-  return set;
-}
-
 namespace {
 
 class SystemRepeatClock final : public RepeatClock {
@@ -37,8 +17,8 @@ class SystemRepeatClock final : public RepeatClock {
 struct RepeatTimer {
   AutoResetEvent event;
   std::atomic<bool> stop{false};
-  std::thread worker;
-  std::atomic<std::thread::id> workerId{};
+  WorkerThread worker;
+  std::atomic<std::thread::id> workerId{};  // set by the worker itself
   RepeatCallback callback = nullptr;
   void* context = nullptr;
   std::atomic<uint32_t> interval{1000};
@@ -57,10 +37,11 @@ RepeatClock& Clock() {
   return timer.clock ? *timer.clock : system;
 }
 
-void WorkerMain() {
+void WorkerMain(void*) {
   RepeatTimer& timer = Timer();
-  // The starter publishes the id once the thread object exists.
-  while (timer.workerId.load() != std::this_thread::get_id()) std::this_thread::yield();
+  // Published before the first tick, so a tick that stops the timer is known
+  // to come from the worker.
+  timer.workerId.store(std::this_thread::get_id());
   timer.event.Reset();
   RepeatClock& clock = Clock();
   while (!timer.stop.load()) {
@@ -72,7 +53,7 @@ void WorkerMain() {
 void StopLocked(RepeatTimer& timer) {
   timer.stop.store(true);
   timer.event.Set();
-  if (timer.worker.joinable()) timer.worker.join();
+  timer.worker.Join();
   timer.workerId.store(std::thread::id());
 }
 
@@ -89,8 +70,7 @@ void StartRepeat(RepeatCallback callback, void* context, uint32_t interval) {
   timer.interval.store(interval);
   timer.stop.store(false);
   if (!callback) return;
-  timer.worker = std::thread(WorkerMain);
-  timer.workerId.store(timer.worker.get_id());
+  timer.worker.Start(&WorkerMain, nullptr);
 }
 
 void StopRepeat() {
@@ -109,7 +89,7 @@ void StopRepeatFor(const void* context) {
   RepeatTimer& timer = Timer();
   if (timer.workerId.load() == std::this_thread::get_id()) return;
   std::lock_guard<std::mutex> lock(timer.control);
-  if (timer.context == context && timer.worker.joinable()) StopLocked(timer);
+  if (timer.context == context && timer.worker.Running()) StopLocked(timer);
 }
 
 void SetRepeatInterval(uint32_t interval) { Timer().interval.store(interval); }
@@ -118,7 +98,7 @@ uint32_t RepeatInterval() { return Timer().interval.load(); }
 bool RepeatRunning() {
   RepeatTimer& timer = Timer();
   std::lock_guard<std::mutex> lock(timer.control);
-  return timer.worker.joinable() && !timer.stop.load();
+  return timer.worker.Running() && !timer.stop.load();
 }
 
 }  // namespace tapsmith

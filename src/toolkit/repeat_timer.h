@@ -5,25 +5,11 @@
 // invalidate windows, nothing else.
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
+
+#include "runtime/worker_thread.h"
 
 namespace tapsmith {
-
-// An event that wakes one waiter and then resets itself.
-class AutoResetEvent {
- public:
-  void Set();
-  void Reset();
-  // True when the event was set within the time; the event is then reset.
-  bool Wait(uint32_t milliseconds);
-
- private:
-  std::mutex mutex_;
-  std::condition_variable signal_;
-  bool set_ = false;
-};
 
 // How the worker waits; replaced by tests to run the timer on a fake clock.
 class RepeatClock {
@@ -38,7 +24,8 @@ void SetRepeatClock(RepeatClock* clock);
 using RepeatCallback = void (*)(void* context);
 
 // Stops a running worker (and joins it), then starts a new one that calls
-// callback(context) every `interval` milliseconds. GUI thread.
+// callback(context) every `interval` milliseconds. GUI thread. When no thread
+// can be started the callback is simply not repeated.
 void StartRepeat(RepeatCallback callback, void* context, uint32_t interval);
 // Stops and joins the worker. From the worker itself it only asks it to stop.
 void StopRepeat();

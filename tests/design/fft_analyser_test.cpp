@@ -2,15 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <complex>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
+#include "address_space_limit.h"
 #include "design/fft_test_support.h"
 #include "design/fft_twiddles.h"
 #include "design/window_functions.h"
@@ -161,28 +159,12 @@ TEST(FftAnalyser, NewSizeZeroesWorkAndDropsOwnMagnitudes) {
   for (uint32_t i = 0; i < 32; ++i) ASSERT_FLOAT_EQ(analyser.WindowValues()[i], 1.0f / 64);
 }
 
-// Sanitizers reserve far more address space than any limit below allows.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define TAPSMITH_TEST_NO_ADDRESS_LIMIT 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-#define TAPSMITH_TEST_NO_ADDRESS_LIMIT 1
-#endif
-#endif
 
 // Run in a child process whose address space is capped 64 MB above what it
 // uses: the 2^25-point twiddle table (256 MB) cannot be had, so the new size
 // is refused and the analyser keeps its old size, tables and results.
 void RefuseSizeWithoutMemory() {
-  long pages = 0;
-  if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
-    std::fclose(statm);
-  }
-  if (pages <= 0) std::_Exit(2);
-  const rlim_t limit = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(64) << 20);
-  const rlimit capped = {limit, limit};
-  if (setrlimit(RLIMIT_AS, &capped) != 0) std::_Exit(3);
+  if (!CapAddressSpace(rlim_t(64) << 20)) std::_Exit(2);
 
   FftAnalyser analyser;
   ASSERT_TRUE(analyser.SetSize(64));

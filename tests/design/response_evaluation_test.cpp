@@ -2,14 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
+#include "address_space_limit.h"
 #include "design/fft_test_support.h"
 
 namespace tapsmith {
@@ -118,13 +116,6 @@ TEST(ResponseEvaluation, SplitEvaluationEqualsSingleThreadBitForBit) {
   EXPECT_EQ(im, oneIm);
 }
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define TAPSMITH_TEST_NO_ADDRESS_LIMIT 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-#define TAPSMITH_TEST_NO_ADDRESS_LIMIT 1
-#endif
-#endif
 
 // In a child process whose address space is capped 4 MB above what it uses,
 // no second thread (and its stack) can be had: the evaluation must still
@@ -142,15 +133,7 @@ void EvaluateWithoutRoomForAThread() {
       break;
     }
   }
-  long pages = 0;
-  if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
-    std::fclose(statm);
-  }
-  if (pages <= 0) std::_Exit(2);
-  const rlim_t limit = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(4) << 20);
-  const rlimit capped = {limit, limit};
-  if (setrlimit(RLIMIT_AS, &capped) != 0) std::_Exit(3);
+  if (!CapAddressSpace(rlim_t(4) << 20)) std::_Exit(2);
   EvaluateResponseSums(taps.data(), count, 11025.0, 100.0, 7.0, points, re.data(), im.data());
   std::_Exit(re == oneRe && im == oneIm ? 0 : 4);
 }
