@@ -160,21 +160,7 @@ void RealPost(float* z, uint32_t count, const float* table) {
   const float r0 = z[0], i0 = z[1];
   z[0] = r0 + i0;
   z[1] = 0.0f;
-  for (uint32_t k = 1; k < count / 2; ++k) {
-    const uint32_t back = count - k;
-    const float ar = z[2 * k], ai = z[2 * k + 1], br = z[2 * back], bi = z[2 * back + 1];
-    const float c = table[2 * k], s = table[2 * k + 1];
-    const float u = ar - br, v = ai + bi;
-    const float t = v * c + u * s, q = v * s - u * c;
-    const float sum = ar + br, difference = ai - bi;
-    z[2 * k] = sum + t;
-    z[2 * k + 1] = difference + q;
-    z[2 * back] = sum - t;
-    z[2 * back + 1] = q - difference;
-  }
-  const uint32_t middle = count / 2;
-  z[2 * middle] = 2.0f * z[2 * middle];
-  z[2 * middle + 1] = -2.0f * z[2 * middle + 1];
+  FftRealPostTail(z, count, table, 1);
 }
 
 template <std::size_t... I>
@@ -197,5 +183,25 @@ constexpr FftOperations kOperations = MakeOperations(std::make_index_sequence<kF
 }  // namespace
 
 const FftOperations& FftPlainOperations() { return kOperations; }
+
+// Compiled once, for the baseline processor, so every variant's scalar steps
+// are the same instructions.
+void FftRealPostTail(float* z, uint32_t count, const float* table, uint32_t first) {
+  const uint32_t middle = count / 2;
+  for (uint32_t k = first; k < middle; ++k) {
+    const uint32_t back = count - k;
+    const float ar = z[2 * k], ai = z[2 * k + 1], br = z[2 * back], bi = z[2 * back + 1];
+    const float c = table[2 * k], s = table[2 * k + 1];
+    const float u = ar - br, v = ai + bi;
+    const float t = v * c + u * s, q = v * s - u * c;
+    const float sum = ar + br, difference = ai - bi;
+    z[2 * k] = sum + t;
+    z[2 * k + 1] = difference + q;
+    z[2 * back] = sum - t;
+    z[2 * back + 1] = q - difference;
+  }
+  z[2 * middle] = 2.0f * z[2 * middle];
+  z[2 * middle + 1] = -2.0f * z[2 * middle + 1];
+}
 
 }  // namespace tapsmith

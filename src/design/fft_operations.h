@@ -51,6 +51,10 @@ using FftExchangeFunction = void (*)(float* first, float* second, uint32_t count
 // samples (natural order) into the spectrum bins 0 ... count-1, in place.
 // `table` is twiddle table log2(count).
 using FftRealPostFunction = void (*)(float* data, uint32_t count, const float* table);
+// The scalar steps every variant's real post-processing ends with: pairs
+// (k, count-k) for k = first ... count/2 - 1, then the middle bin (the caller
+// has done the DC bin and the pairs below `first`).
+void FftRealPostTail(float* data, uint32_t count, const float* table, uint32_t first);
 
 struct FftOperations {
   const char* name;

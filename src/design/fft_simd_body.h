@@ -439,20 +439,7 @@ void RealPost(float* z, uint32_t count, const float* table) {
     V::Store(low, lowOut);
     V::Store(high, V::ReverseComplex(highOut));
   }
-  for (; k < middle; ++k) {
-    const uint32_t back = count - k;
-    const float ar = z[2 * k], ai = z[2 * k + 1], br = z[2 * back], bi = z[2 * back + 1];
-    const float c = table[2 * k], s = table[2 * k + 1];
-    const float u = ar - br, v = ai + bi;
-    const float t = v * c + u * s, q = v * s - u * c;
-    const float sum = ar + br, difference = ai - bi;
-    z[2 * k] = sum + t;
-    z[2 * k + 1] = difference + q;
-    z[2 * back] = sum - t;
-    z[2 * back + 1] = q - difference;
-  }
-  z[2 * middle] = 2.0f * z[2 * middle];
-  z[2 * middle + 1] = -2.0f * z[2 * middle + 1];
+  FftRealPostTail(z, count, table, k);
 }
 
 template <uint32_t... I>
