@@ -11,7 +11,7 @@ test: deps
 	BUILD_DIR=$(BUILD_DIR) JOBS=$(JOBS) scripts/run-tests
 
 build: deps
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAPSMITH_TESTS=OFF -DTAPSMITH_BENCH=OFF >/dev/null
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target tapsmith
 
 deps:
