@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <time.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <functional>
@@ -134,11 +135,13 @@ class X11Fixture : public ::testing::Test {
     probe_ = nullptr;
   }
 
-  NativeWindow Make(WindowKind kind, int x, int y, int width, int height, uint32_t style = 0) {
+  NativeWindow Make(WindowKind kind, int x, int y, int width, int height, uint32_t style = 0,
+                    NativeWindow owner = 0) {
     NativeWindowParams params;
     params.windowClass = windowClass_;
     params.kind = kind;
     params.style = style;
+    params.owner = owner;
     params.x = x;
     params.y = y;
     params.width = width;
@@ -185,6 +188,28 @@ class X11Fixture : public ::testing::Test {
     }
     if (data) XFree(data);
     return result;
+  }
+
+  // A property of atoms (or of windows), empty when it is missing.
+  std::vector<unsigned long> AtomList(Window handle, const char* name, Atom wanted = XA_ATOM) {
+    std::vector<unsigned long> atoms;
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(probe_, handle, XInternAtom(probe_, name, False), 0, 1024, False, wanted, &type, &format,
+                           &count, &after, &data) == Success &&
+        data && format == 32) {
+      auto* items = reinterpret_cast<unsigned long*>(data);
+      atoms.assign(items, items + count);
+    }
+    if (data) XFree(data);
+    return atoms;
+  }
+
+  bool Contains(const std::vector<unsigned long>& atoms, const char* name) {
+    Atom atom = XInternAtom(probe_, name, False);
+    return std::find(atoms.begin(), atoms.end(), atom) != atoms.end();
   }
 
   void MovePointer(int x, int y) {
@@ -382,6 +407,64 @@ TEST_F(X11BackEndTest, FocusOnADisabledOwnerMovesToItsDialog) {
   EXPECT_TRUE(PumpUntil([dialog](const Seen& seen) { return Is(seen, dialog, kMessageSetFocus); }));
   PumpFor(50);
   EXPECT_EQ(GetFocusWindow(), dialog);
+}
+
+// Motif hints as the window manager reads them: flags, functions, decorations.
+constexpr unsigned long kMotifMinimise = 8, kMotifMaximise = 16, kMotifDecorMinimise = 32, kMotifDecorMaximise = 64;
+
+TEST_F(X11BackEndTest, OwnedWindowsAreModalDialogsOfTheirOwner) {
+  const uint32_t boxes = kStyleMaximiseBox | kStyleMinimiseBox;
+  NativeWindow main = Make(kWindowFramed, 20, 20, 400, 300, kStyleResizable | boxes);
+  ASSERT_TRUE(ShowAndWait(main)) << SeenCodes();
+  Window mainHandle = FindServerWindow(20, 20, 400, 300);
+  ASSERT_NE(mainHandle, 0u);
+  struct Case {
+    uint32_t style;
+    bool owned;
+    bool boxesAllowed;  // maximise and minimise in the motif hints
+  };
+  // A message box asking for boxes still gets none; a sizable owned window and
+  // a top-level window keep what they ask for.
+  const Case cases[] = {{boxes, true, false}, {0, true, false}, {kStyleResizable | boxes, true, true},
+                        {boxes, false, true}};
+  int y = 400;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    SCOPED_TRACE(c.owned);
+    NativeWindow window = Make(kWindowFramed, 500, y, 200, 100, c.style, c.owned ? main : 0);
+    ASSERT_TRUE(ShowAndWait(window, ShowCommand::kShowInactive)) << SeenCodes();
+    Window handle = FindServerWindow(500, y, 200, 100);
+    ASSERT_NE(handle, 0u);
+    y += 120;
+    std::vector<unsigned long> state = AtomList(handle, "_NET_WM_STATE");
+    std::vector<unsigned long> type = AtomList(handle, "_NET_WM_WINDOW_TYPE");
+    EXPECT_EQ(Contains(state, "_NET_WM_STATE_MODAL"), c.owned);
+    ASSERT_EQ(type.size(), 1u);
+    EXPECT_EQ(type[0], XInternAtom(probe_, c.owned ? "_NET_WM_WINDOW_TYPE_DIALOG" : "_NET_WM_WINDOW_TYPE_NORMAL", False));
+    Window transientFor = 0;
+    EXPECT_EQ(XGetTransientForHint(probe_, handle, &transientFor) != 0, c.owned);
+    if (c.owned) {
+      EXPECT_EQ(transientFor, mainHandle);
+    }
+
+    Atom motif = XInternAtom(probe_, "_MOTIF_WM_HINTS", False);
+    Atom actual;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    ASSERT_EQ(XGetWindowProperty(probe_, handle, motif, 0, 5, False, motif, &actual, &format, &count, &after, &data),
+              Success);
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(count, 5u);
+    auto* hints = reinterpret_cast<unsigned long*>(data);
+    const unsigned long functions = hints[1], decorations = hints[2];
+    XFree(data);
+    EXPECT_EQ((functions & kMotifMaximise) != 0, c.boxesAllowed);
+    EXPECT_EQ((functions & kMotifMinimise) != 0, c.boxesAllowed);
+    EXPECT_EQ((decorations & kMotifDecorMaximise) != 0, c.boxesAllowed);
+    EXPECT_EQ((decorations & kMotifDecorMinimise) != 0, c.boxesAllowed);
+    DestroyNativeWindow(window);
+  }
 }
 
 TEST_F(X11BackEndTest, PopupsDoNotTakeTheFocus) {
@@ -736,6 +819,39 @@ TEST_F(X11WindowManagerTest, DecoratedWindowKeepsItsClientPositionAndMaximisesTh
   EXPECT_FALSE(IsNativeWindowMaximised(window));
   EXPECT_EQ(GetNativeWindowRect(window).Width(), 300);
   EXPECT_EQ(GetNativeWindowRect(window).Height(), 200);
+}
+
+TEST_F(X11WindowManagerTest, MessageBoxOffersNeitherMaximiseNorMinimise) {
+  const uint32_t boxes = kStyleMaximiseBox | kStyleMinimiseBox;
+  NativeWindow main = Make(kWindowFramed, 100, 100, 400, 300, kStyleResizable | boxes);
+  ASSERT_TRUE(ShowAndWait(main)) << SeenCodes();
+  NativeWindow box = Make(kWindowFramed, 150, 150, 240, 120, boxes, main);
+  EnableNativeWindow(main, false);
+  ASSERT_TRUE(ShowAndWait(box)) << SeenCodes();
+  PumpFor(200);
+  // The managed clients, told apart by their transient-for hint.
+  Window mainHandle = 0, boxHandle = 0;
+  for (Window client : AtomList(DefaultRootWindow(probe_), "_NET_CLIENT_LIST", XA_WINDOW)) {
+    Window transientFor = 0;
+    (XGetTransientForHint(probe_, client, &transientFor) ? boxHandle : mainHandle) = client;
+  }
+  ASSERT_NE(mainHandle, 0u);
+  ASSERT_NE(boxHandle, 0u);
+  std::vector<unsigned long> mainActions = AtomList(mainHandle, "_NET_WM_ALLOWED_ACTIONS");
+  std::vector<unsigned long> boxActions = AtomList(boxHandle, "_NET_WM_ALLOWED_ACTIONS");
+  // The owner shows the manager does offer these actions where allowed.
+  EXPECT_TRUE(Contains(mainActions, "_NET_WM_ACTION_MAXIMIZE_VERT"));
+  EXPECT_TRUE(Contains(mainActions, "_NET_WM_ACTION_RESIZE"));
+  ASSERT_FALSE(boxActions.empty());
+  EXPECT_TRUE(Contains(boxActions, "_NET_WM_ACTION_CLOSE"));
+  EXPECT_TRUE(Contains(boxActions, "_NET_WM_ACTION_MOVE"));
+  // Minimising stays this manager's own choice: it ignores the motif
+  // function bits for it, so it is not checked here.
+  EXPECT_FALSE(Contains(boxActions, "_NET_WM_ACTION_MAXIMIZE_VERT"));
+  EXPECT_FALSE(Contains(boxActions, "_NET_WM_ACTION_MAXIMIZE_HORZ"));
+  EXPECT_FALSE(Contains(boxActions, "_NET_WM_ACTION_RESIZE"));
+  EXPECT_TRUE(Contains(AtomList(boxHandle, "_NET_WM_STATE"), "_NET_WM_STATE_MODAL"));
+  EnableNativeWindow(main, true);
 }
 
 TEST_F(X11WindowManagerTest, PopupOverAFocusedWindowLeavesTheFocus) {

@@ -80,6 +80,7 @@ X11BackEnd::X11BackEnd() {
   a.netWmStateAbove = Intern(display_, "_NET_WM_STATE_ABOVE");
   a.netWmStateHidden = Intern(display_, "_NET_WM_STATE_HIDDEN");
   a.netWmStateSkipTaskbar = Intern(display_, "_NET_WM_STATE_SKIP_TASKBAR");
+  a.netWmStateModal = Intern(display_, "_NET_WM_STATE_MODAL");
   a.netWmWindowType = Intern(display_, "_NET_WM_WINDOW_TYPE");
   a.netWmWindowTypeNormal = Intern(display_, "_NET_WM_WINDOW_TYPE_NORMAL");
   a.netWmWindowTypeDialog = Intern(display_, "_NET_WM_WINDOW_TYPE_DIALOG");
@@ -306,11 +307,14 @@ void X11BackEnd::WriteMotifHints(NativeWindowRecord& window) {
     functions |= kMotifFunctionResize;
     decorations |= kMotifDecorResize;
   }
-  if (window.style & kStyleMaximiseBox) {
+  // A fixed-size dialog (a message box) can neither grow nor be put away
+  // apart from its owner.
+  bool fixedDialog = window.owner != 0 && !(window.style & kStyleResizable);
+  if ((window.style & kStyleMaximiseBox) && !fixedDialog) {
     functions |= kMotifFunctionMaximise;
     decorations |= kMotifDecorMaximise;
   }
-  if (window.style & kStyleMinimiseBox) {
+  if ((window.style & kStyleMinimiseBox) && !fixedDialog) {
     functions |= kMotifFunctionMinimise;
     decorations |= kMotifDecorMinimise;
   }
@@ -321,8 +325,10 @@ void X11BackEnd::WriteMotifHints(NativeWindowRecord& window) {
 
 void X11BackEnd::WriteWmState(NativeWindowRecord& window) {
   // EWMH: before mapping, the client writes _NET_WM_STATE itself.
-  Atom states[4];
+  Atom states[5];
   int count = 0;
+  // An owned framed window is a dialog that blocks its owner while shown.
+  if (window.kind == kWindowFramed && window.owner != 0) states[count++] = atoms_.netWmStateModal;
   if (window.topmost) states[count++] = atoms_.netWmStateAbove;
   if (window.maximised) {
     states[count++] = atoms_.netWmStateMaximisedVert;

@@ -14,7 +14,7 @@ namespace tapsmith {
 struct X11Atoms {
   Atom wmProtocols, wmDeleteWindow, wmState, wmChangeState, wmTransientFor;
   Atom netWmPing, netWmName, netWmIcon, netWmPid, netWmState, netWmStateMaximisedVert, netWmStateMaximisedHorz,
-      netWmStateAbove, netWmStateHidden, netWmStateSkipTaskbar, netWmWindowType, netWmWindowTypeNormal,
+      netWmStateAbove, netWmStateHidden, netWmStateSkipTaskbar, netWmStateModal, netWmWindowType, netWmWindowTypeNormal,
       netWmWindowTypeDialog, netWmWindowTypePopupMenu, netWmWindowTypeTooltip, netWmUserTime, netActiveWindow,
       netWorkArea, netCurrentDesktop, netSupported, netSupportingWmCheck;
   Atom motifWmHints;
