@@ -775,6 +775,124 @@ TEST(X11Clipboard, RoundTripBetweenTwoProcesses) {
   close(toParent[0]);
 }
 
+// Pumps our messages (serving clipboard requests) until a byte arrives on `fd`; 0 on time-out.
+char PumpUntilByte(int fd, int milliseconds) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  while (std::chrono::steady_clock::now() < deadline) {
+    Message message;
+    GetMessageTimeout(message, 10);
+    pollfd descriptor{fd, POLLIN, 0};
+    char c = 0;
+    if (poll(&descriptor, 1, 0) > 0) return read(fd, &c, 1) == 1 ? c : 0;
+  }
+  return 0;
+}
+
+// A requestor that asks for the text, sees the transfer announced as
+// incremental, and goes away without reading a chunk.
+void RunVanishingRequestor(const char* displayName, int goFd, int verdictFd) {
+  char c = 0;
+  if (read(goFd, &c, 1) != 1) _exit(2);
+  Display* d = XOpenDisplay(displayName);
+  if (!d) _exit(3);
+  Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+  Atom property = XInternAtom(d, "VANISHING", False);
+  XConvertSelection(d, XInternAtom(d, "CLIPBOARD", False), XInternAtom(d, "UTF8_STRING", False), property, w,
+                    CurrentTime);
+  XFlush(d);
+  c = 'n';
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (std::chrono::steady_clock::now() < deadline) {
+    XEvent event;
+    if (!XCheckTypedWindowEvent(d, w, SelectionNotify, &event)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      continue;
+    }
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(d, w, property, 0, 1, False, AnyPropertyType, &type, &format, &count, &after, &data);
+    if (type == XInternAtom(d, "INCR", False) && count == 1) c = 'i';
+    if (data) XFree(data);
+    break;
+  }
+  if (write(verdictFd, &c, 1) != 1) _exit(4);
+  _exit(0);  // the connection closes and the window with it
+}
+
+// A text larger than the server takes in one request goes in chunks; a
+// requestor that vanishes mid-transfer does not stop the next one.
+TEST(X11Clipboard, TextAboveTheRequestLimitGoesInChunks) {
+  if (!testing::ProgramInstalled("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+  testing::X11TestServer server(false);
+  if (!server.Running()) GTEST_SKIP() << "Xvfb did not start";
+  Display* probe = XOpenDisplay(server.DisplayName().c_str());
+  ASSERT_NE(probe, nullptr);
+  long words = XExtendedMaxRequestSize(probe) > 0 ? XExtendedMaxRequestSize(probe) : XMaxRequestSize(probe);
+  XCloseDisplay(probe);
+  const size_t limitBytes = static_cast<size_t>(words) * 4;
+  // Two-byte characters and line numbers: 2 to 4 UTF-8 bytes per unit, so
+  // chunk edges split characters; a surrogate pair near the end.
+  std::u16string text;
+  size_t utf8Bytes = 0;
+  for (int line = 0; utf8Bytes <= limitBytes + 1000; ++line) {
+    std::string number = std::to_string(line);
+    text += u"\u03b1\u03b2";
+    for (char digit : number) text += static_cast<char16_t>(digit);
+    text += u'\n';
+    utf8Bytes += 4 + number.size() + 1;
+  }
+  text += u"\U0001F600 end";
+
+  int toVanishing[2], fromVanishing[2], toReader[2], fromReader[2];
+  ASSERT_EQ(pipe(toVanishing), 0);
+  ASSERT_EQ(pipe(fromVanishing), 0);
+  ASSERT_EQ(pipe(toReader), 0);
+  ASSERT_EQ(pipe(fromReader), 0);
+  pid_t vanishing = fork();
+  ASSERT_GE(vanishing, 0);
+  if (vanishing == 0) RunVanishingRequestor(server.DisplayName().c_str(), toVanishing[0], fromVanishing[1]);
+  pid_t reader = fork();
+  ASSERT_GE(reader, 0);
+  if (reader == 0) {
+    char c = 0;
+    if (read(toReader[0], &c, 1) != 1) _exit(2);
+    if (!InitialisePlatform(PlatformKind::kX11)) _exit(3);
+    ZoneVector<char16_t> got;
+    ClipboardResult result = GetClipboardText(got);
+    c = result == ClipboardResult::kOk && std::u16string(got.begin(), got.end()) == text ? 'y' : 'n';
+    if (result == ClipboardResult::kOk && got.empty()) c = 'e';
+    if (write(fromReader[1], &c, 1) != 1) _exit(4);
+    ShutdownPlatform();
+    _exit(0);
+  }
+  ASSERT_TRUE(InitialisePlatform(PlatformKind::kX11));
+  ASSERT_TRUE(SetClipboardText(text));
+  char c = 'g';
+  ASSERT_EQ(write(toVanishing[1], &c, 1), 1);
+  EXPECT_EQ(PumpUntilByte(fromVanishing[0], 10000), 'i') << "announced as an incremental transfer";
+  PumpFor(100);  // the vanished requestor's window goes away meanwhile
+  ASSERT_EQ(write(toReader[1], &c, 1), 1);
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(PumpUntilByte(fromReader[0], 60000), 'y') << "the reader got the whole text";
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("%zu UTF-8 bytes (request limit %zu) read in %.2f s\n", utf8Bytes, limitBytes, seconds);
+  // Our own copy still reads back whole.
+  ZoneVector<char16_t> own;
+  EXPECT_EQ(GetClipboardText(own), ClipboardResult::kOk);
+  EXPECT_EQ(own.size(), text.size());
+  int status = 0;
+  waitpid(vanishing, &status, 0);
+  waitpid(reader, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ShutdownPlatform();
+  for (int fd : {toVanishing[0], toVanishing[1], fromVanishing[0], fromVanishing[1], toReader[0], toReader[1],
+                 fromReader[0], fromReader[1]}) {
+    close(fd);
+  }
+}
+
 class X11WindowManagerTest : public X11Fixture {
  protected:
   static void SetUpTestSuite() { StartServer(server_, true); }

@@ -33,6 +33,17 @@ struct X11Window : ZoneObject {
   uint32_t* ownPixels = nullptr;
 };
 
+// Our clipboard text going to a requestor in chunks, one each time it deletes
+// the property that held the previous one (ICCCM 2.7.2, INCR).
+struct X11OutgoingTransfer {
+  Window requestor = 0;
+  Atom property = 0;
+  Atom type = 0;
+  ZoneVector<unsigned char> bytes;  // a copy: the clipboard may change meanwhile
+  size_t offset = 0;                // bytes already sent
+  uint32_t lastActivity = 0;        // TickCount() of the last chunk
+};
+
 // The last protocol error (errors never end the program); 0 after a clear.
 int X11LastError();
 void X11ClearError();
@@ -122,6 +133,10 @@ class X11BackEnd final : public PlatformBackEnd {
   void ReleaseImage(X11Window& native);
   // x11_clipboard.cpp
   void AnswerSelectionRequest(XSelectionRequestEvent& request);
+  void SendAnswer(Window requestor, Atom property, Atom type, const unsigned char* data, size_t size);
+  bool ContinueTransfer(const XEvent& event);
+  void EndTransfer(size_t index);
+  void DropStaleTransfers();
   bool WaitForSelection(Atom target, XEvent& reply, int milliseconds);
   bool ReadTransfer(ZoneVector<char>& bytes, Atom& type, int milliseconds);
 
@@ -152,6 +167,7 @@ class X11BackEnd final : public PlatformBackEnd {
   ZoneVector<char> clipboardText_;
   bool ownsClipboard_ = false;
   Time clipboardTime_ = 0;
+  ZoneVector<X11OutgoingTransfer> outgoing_;
   bool keyDown_[256] = {};  // by key code, to tell auto-repeat from a new press
 
   friend XIC InputContextOf(X11BackEnd& backEnd, Window handle);

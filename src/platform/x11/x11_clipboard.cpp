@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <climits>
 
 #include "platform/platform_state.h"
@@ -14,6 +15,17 @@ namespace tapsmith {
 namespace {
 
 constexpr int kReplyMilliseconds = 1000;
+// Larger answers go in chunks of this size (or of the server's request limit,
+// if smaller): one huge property would stall the server and the requestor.
+constexpr size_t kIncrementalBytes = 256 * 1024;
+// A requestor that deletes no chunk for this long has gone or given up.
+constexpr uint32_t kTransferTimeoutMilliseconds = 5000;
+
+// Bytes of one chunk: at most kIncrementalBytes, and a request's worth.
+size_t ChunkBytes(Display* display) {
+  long limit = XExtendedMaxRequestSize(display) > 0 ? XExtendedMaxRequestSize(display) : XMaxRequestSize(display);
+  return std::min(kIncrementalBytes, static_cast<size_t>(limit) * 4 - 256);
+}
 
 void Utf16ToUtf8(std::u16string_view text, ZoneVector<char>& out) {
   UtfExtent extent = MeasureUtf16AsUtf8(text);
@@ -64,29 +76,24 @@ void X11BackEnd::AnswerSelectionRequest(XSelectionRequestEvent& request) {
   // ICCCM 2.2: an obsolete requestor names no property; use the target.
   Atom property = request.property != None ? request.property : request.target;
   bool current = request.time == CurrentTime || clipboardTime_ == CurrentTime || request.time >= clipboardTime_;
-  // Larger answers would need the incremental protocol; the request is refused.
-  long limit = XExtendedMaxRequestSize(display_) > 0 ? XExtendedMaxRequestSize(display_) : XMaxRequestSize(display_);
-  size_t maxBytes = static_cast<size_t>(limit) * 4 - 256;
   if (request.selection == atoms_.clipboard && ownsClipboard_ && current) {
     if (request.target == atoms_.targets) {
       Atom targets[] = {atoms_.targets, atoms_.utf8String, XA_STRING, atoms_.text, atoms_.timestamp};
       XChangeProperty(display_, request.requestor, property, XA_ATOM, 32, PropModeReplace,
                       reinterpret_cast<unsigned char*>(targets), 5);
       reply.xselection.property = property;
-    } else if ((request.target == atoms_.utf8String || request.target == atoms_.text) &&
-               clipboardText_.size() <= maxBytes) {
-      XChangeProperty(display_, request.requestor, property, atoms_.utf8String, 8, PropModeReplace,
-                      reinterpret_cast<unsigned char*>(clipboardText_.data()), static_cast<int>(clipboardText_.size()));
+    } else if (request.target == atoms_.utf8String || request.target == atoms_.text) {
+      SendAnswer(request.requestor, property, atoms_.utf8String,
+                 reinterpret_cast<const unsigned char*>(clipboardText_.data()), clipboardText_.size());
       reply.xselection.property = property;
-    } else if (request.target == XA_STRING && clipboardText_.size() <= maxBytes) {
+    } else if (request.target == XA_STRING) {
       // ICCCM 2.6.2: STRING is Latin-1; other characters cannot be said in it.
       ZoneVector<unsigned char> latin;
       std::string_view text(clipboardText_.data(), clipboardText_.size());
       size_t position = 0;
       char32_t codePoint;
       while (DecodeUtf8(text, position, codePoint)) latin.push_back(codePoint <= 0xFF ? codePoint : '?');
-      XChangeProperty(display_, request.requestor, property, XA_STRING, 8, PropModeReplace, latin.data(),
-                      static_cast<int>(latin.size()));
+      SendAnswer(request.requestor, property, XA_STRING, latin.data(), latin.size());
       reply.xselection.property = property;
     } else if (request.target == atoms_.timestamp) {
       long time = static_cast<long>(clipboardTime_);
@@ -97,6 +104,80 @@ void X11BackEnd::AnswerSelectionRequest(XSelectionRequestEvent& request) {
   }
   XSendEvent(display_, request.requestor, False, NoEventMask, &reply);
   XFlush(display_);
+}
+
+void X11BackEnd::SendAnswer(Window requestor, Atom property, Atom type, const unsigned char* data, size_t size) {
+  if (size <= ChunkBytes(display_)) {
+    XChangeProperty(display_, requestor, property, type, 8, PropModeReplace, data, static_cast<int>(size));
+    return;
+  }
+  DropStaleTransfers();
+  // A requestor asking again into the same property has abandoned the old transfer.
+  for (size_t i = 0; i < outgoing_.size(); ++i) {
+    if (outgoing_[i].requestor == requestor && outgoing_[i].property == property) {
+      outgoing_.erase(outgoing_.begin() + static_cast<std::ptrdiff_t>(i));
+      break;
+    }
+  }
+  X11OutgoingTransfer transfer;
+  transfer.requestor = requestor;
+  transfer.property = property;
+  transfer.type = type;
+  transfer.bytes.assign(data, data + size);
+  transfer.lastActivity = TickCount();
+  outgoing_.push_back(std::move(transfer));
+  // ICCCM 2.7.2: watch the requestor's properties before announcing the
+  // transfer (its deletions ask for the chunks), and its end, should it go away.
+  XSelectInput(display_, requestor, PropertyChangeMask | StructureNotifyMask);
+  // The INCR value is a lower bound of the size, in a 32-bit item.
+  long total = static_cast<long>(std::min<size_t>(size, 0x7FFFFFFF));
+  XChangeProperty(display_, requestor, property, atoms_.incr, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&total), 1);
+}
+
+bool X11BackEnd::ContinueTransfer(const XEvent& event) {
+  Window window = event.xany.window;
+  bool ours = false;
+  for (size_t i = 0; i < outgoing_.size(); ++i) {
+    X11OutgoingTransfer& transfer = outgoing_[i];
+    if (transfer.requestor != window) continue;
+    ours = true;
+    if (event.type == DestroyNotify) {
+      EndTransfer(i--);
+      continue;
+    }
+    if (event.type != PropertyNotify || event.xproperty.atom != transfer.property ||
+        event.xproperty.state != PropertyDelete) {
+      continue;
+    }
+    size_t chunk = std::min(ChunkBytes(display_), transfer.bytes.size() - transfer.offset);
+    XChangeProperty(display_, window, transfer.property, transfer.type, 8, PropModeReplace,
+                    transfer.bytes.data() + transfer.offset, static_cast<int>(chunk));
+    XFlush(display_);
+    transfer.offset += chunk;
+    transfer.lastActivity = TickCount();
+    // The empty chunk that ends the transfer has just gone out.
+    if (chunk == 0) EndTransfer(i);
+    return true;
+  }
+  return ours;
+}
+
+void X11BackEnd::EndTransfer(size_t index) {
+  Window requestor = outgoing_[index].requestor;
+  outgoing_.erase(outgoing_.begin() + static_cast<std::ptrdiff_t>(index));
+  for (const X11OutgoingTransfer& transfer : outgoing_) {
+    if (transfer.requestor == requestor) return;
+  }
+  XSelectInput(display_, requestor, NoEventMask);
+  XFlush(display_);
+}
+
+void X11BackEnd::DropStaleTransfers() {
+  uint32_t now = TickCount();
+  for (size_t i = outgoing_.size(); i-- > 0;) {
+    if (now - outgoing_[i].lastActivity >= kTransferTimeoutMilliseconds) EndTransfer(i);
+  }
 }
 
 bool X11BackEnd::WaitForSelection(Atom target, XEvent& reply, int milliseconds) {

@@ -149,6 +149,7 @@ uint32_t X11BackEnd::EventTime(Time serverTime) {
 }
 
 void X11BackEnd::CollectEvents() {
+  if (!outgoing_.empty()) DropStaleTransfers();
   while (XPending(display_) > 0) {
     XEvent event;
     XNextEvent(display_, &event);
@@ -255,6 +256,10 @@ void X11BackEnd::Translate(XEvent& event) {
   if (randrAvailable_ && event.type == randrEventBase_ + RRScreenChangeNotify) {
     XRRUpdateConfiguration(&event);
     monitorsValid_ = false;
+    return;
+  }
+  // Deletions by a requestor of our clipboard text ask for its next chunk.
+  if (!outgoing_.empty() && (event.type == PropertyNotify || event.type == DestroyNotify) && ContinueTransfer(event)) {
     return;
   }
   switch (event.type) {
