@@ -893,6 +893,63 @@ TEST(X11Clipboard, TextAboveTheRequestLimitGoesInChunks) {
   }
 }
 
+// A requestor that sees the incremental transfer announced and then reads no
+// chunk: the owner stops watching it (its event mask on our window, which
+// every client can read) once the transfer has timed out.
+TEST(X11Clipboard, AStalledRequestorIsLetGo) {
+  if (!testing::ProgramInstalled("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+  testing::X11TestServer server(false);
+  if (!server.Running()) GTEST_SKIP() << "Xvfb did not start";
+  int toChild[2], fromChild[2];
+  ASSERT_EQ(pipe(toChild), 0);
+  ASSERT_EQ(pipe(fromChild), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    char c = 0;
+    if (read(toChild[0], &c, 1) != 1) _exit(2);
+    Display* d = XOpenDisplay(server.DisplayName().c_str());
+    if (!d) _exit(3);
+    Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+    Atom property = XInternAtom(d, "STALLED", False);
+    XConvertSelection(d, XInternAtom(d, "CLIPBOARD", False), XInternAtom(d, "UTF8_STRING", False), property, w,
+                      CurrentTime);
+    XFlush(d);
+    XEvent event;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    bool answered = false;
+    while (!answered && std::chrono::steady_clock::now() < deadline) {
+      answered = XCheckTypedWindowEvent(d, w, SelectionNotify, &event);
+      if (!answered) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    auto watched = [d, w] {
+      XWindowAttributes attributes;
+      XGetWindowAttributes(d, w, &attributes);
+      return (attributes.all_event_masks & PropertyChangeMask) != 0;
+    };
+    c = answered && watched() ? 'w' : 'n';
+    if (write(fromChild[1], &c, 1) != 1) _exit(4);
+    if (read(toChild[0], &c, 1) != 1) _exit(5);
+    c = watched() ? 'w' : 'f';
+    if (write(fromChild[1], &c, 1) != 1) _exit(6);
+    _exit(0);
+  }
+  ASSERT_TRUE(InitialisePlatform(PlatformKind::kX11));
+  ASSERT_TRUE(SetClipboardText(std::u16string(300000, u'x')));
+  char c = 'g';
+  ASSERT_EQ(write(toChild[1], &c, 1), 1);
+  EXPECT_EQ(PumpUntilByte(fromChild[0], 10000), 'w') << "watched while the transfer runs";
+  // Longer than the owner waits for a chunk to be taken.
+  PumpFor(6000);
+  ASSERT_EQ(write(toChild[1], &c, 1), 1);
+  EXPECT_EQ(PumpUntilByte(fromChild[0], 10000), 'f') << "let go after the time-out";
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ShutdownPlatform();
+  for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) close(fd);
+}
+
 class X11WindowManagerTest : public X11Fixture {
  protected:
   static void SetUpTestSuite() { StartServer(server_, true); }
