@@ -6,8 +6,9 @@
 // instruction set can be picked by the linker for another.
 //
 // Transform structure (same output as the plain radix-2 decimation in
-// frequency, bit-reversed order): a radix-2 step when the number of stages
-// above the base is odd, radix-4 steps (two radix-2 stages fused; twiddles
+// frequency, bit-reversed order): a radix-8 step (three radix-2 stages fused,
+// one pass over memory) when the number of stages above the base is odd,
+// radix-4 steps (two radix-2 stages fused; twiddles
 // from the registry's stage tables where it keeps them, otherwise W^k from
 // the quarter circle, W^3k from the third powers and W^2k = (W^k)^2),
 // depth first so that large transforms work on blocks that fit the caches,
@@ -125,42 +126,55 @@ struct Fft {
     for (uint32_t i = 0; i < R; ++i) V::Store(x + i * kFloats, r[i]);
   }
 
-  // One radix-2 stage of n points (n/4 a multiple of kV); table = twiddle table log2(n) - 1.
-  static void Radix2(float* x, uint32_t n, const float* table) {
-    const uint32_t quarter = n / 4;
-    float* x1 = x + 2 * quarter;
-    float* x2 = x + 4 * quarter;
-    float* x3 = x + 6 * quarter;
-    for (uint32_t k = 0; k < quarter; k += kV) {
-      const T w = V::Load(table + 2 * k);
-      const T wr = V::DupRe(w), wi = V::DupIm(w);
-      const uint32_t at = 2 * k;
-      const T a0 = V::Load(x + at), a2 = V::Load(x2 + at);
-      const T a1 = V::Load(x1 + at), a3 = V::Load(x3 + at);
-      V::Store(x + at, V::Add(a0, a2));
-      V::Store(x2 + at, CMulSplit(V::Sub(a0, a2), wr, wi));
-      V::Store(x1 + at, V::Add(a1, a3));
-      V::Store(x3 + at, CMulSplit(MulNegI(V::Sub(a1, a3)), wr, wi));  // W^(k+n/4) = -i W^k
+  // Three radix-2 stages of n points fused (n/16 a multiple of kV), with the
+  // twiddles the plain stages use: W_n^j and W_n^(j+n/8) from table log2-1,
+  // W_(n/2)^j from table log2-2, W_(n/4)^j from table log2-3 (for j >= n/16
+  // as -i W_(n/4)^(j-n/16)); the other quarter-turn twiddles are exact -i factors.
+  template <bool kUpper>
+  static void Radix8Run(float* x, uint32_t n, FftTwiddleTables tables, uint32_t log2, uint32_t begin, uint32_t end) {
+    const uint32_t eighth = n / 8;
+    const float* t1 = tables.table[log2 - 1];
+    const float* t2 = tables.table[log2 - 2];
+    const float* t3 = tables.table[log2 - 3] - (kUpper ? 2 * (n / 16) : 0);
+    for (uint32_t j = begin; j < end; j += kV) {
+      const uint32_t at = 2 * j;
+      T a[8];
+#pragma GCC unroll 8
+      for (uint32_t m = 0; m < 8; ++m) a[m] = V::Load(x + at + 2 * m * eighth);
+      const T w1 = V::Load(t1 + at), w1b = V::Load(t1 + at + 2 * eighth);
+      const T w1r = V::DupRe(w1), w1i = V::DupIm(w1);
+      const T w1br = V::DupRe(w1b), w1bi = V::DupIm(w1b);
+      T g[8];
+      g[0] = V::Add(a[0], a[4]);
+      g[1] = V::Add(a[1], a[5]);
+      g[2] = V::Add(a[2], a[6]);
+      g[3] = V::Add(a[3], a[7]);
+      g[4] = CMulSplit(V::Sub(a[0], a[4]), w1r, w1i);
+      g[5] = CMulSplit(V::Sub(a[1], a[5]), w1br, w1bi);
+      g[6] = CMulSplit(MulNegI(V::Sub(a[2], a[6])), w1r, w1i);    // W^(j+n/4) = -i W^j
+      g[7] = CMulSplit(MulNegI(V::Sub(a[3], a[7])), w1br, w1bi);  // W^(j+3n/8) = -i W^(j+n/8)
+      const T w2 = V::Load(t2 + at);
+      const T w2r = V::DupRe(w2), w2i = V::DupIm(w2);
+      const T w3 = V::Load(t3 + at);
+      const T w3r = V::DupRe(w3), w3i = V::DupIm(w3);
+#pragma GCC unroll 2
+      for (uint32_t h = 0; h < 8; h += 4) {
+        const T c0 = V::Add(g[h], g[h + 2]);
+        const T c1 = V::Add(g[h + 1], g[h + 3]);
+        const T c2 = CMulSplit(V::Sub(g[h], g[h + 2]), w2r, w2i);
+        const T c3 = CMulSplit(MulNegI(V::Sub(g[h + 1], g[h + 3])), w2r, w2i);
+        const T d01 = kUpper ? MulNegI(V::Sub(c0, c1)) : V::Sub(c0, c1);
+        const T d23 = kUpper ? MulNegI(V::Sub(c2, c3)) : V::Sub(c2, c3);
+        V::Store(x + at + 2 * h * eighth, V::Add(c0, c1));
+        V::Store(x + at + 2 * (h + 1) * eighth, CMulSplit(d01, w3r, w3i));
+        V::Store(x + at + 2 * (h + 2) * eighth, V::Add(c2, c3));
+        V::Store(x + at + 2 * (h + 3) * eighth, CMulSplit(d23, w3r, w3i));
+      }
     }
   }
-
-  // One radix-2 stage with the twiddles of the stage table.
-  static void Radix2Stage(float* x, uint32_t n, const float* stage) {
-    const uint32_t quarter = n / 4;
-    float* x1 = x + 2 * quarter;
-    float* x2 = x + 4 * quarter;
-    float* x3 = x + 6 * quarter;
-    for (uint32_t k = 0; k < quarter; k += kV) {
-      const float* w = stage + (k / 8) * kFftStageBlockFloats + 2 * (k % 8);
-      const T wr = V::Load(w), wi = V::Load(w + 16);
-      const uint32_t at = 2 * k;
-      const T a0 = V::Load(x + at), a2 = V::Load(x2 + at);
-      const T a1 = V::Load(x1 + at), a3 = V::Load(x3 + at);
-      V::Store(x + at, V::Add(a0, a2));
-      V::Store(x2 + at, CMulSplit(V::Sub(a0, a2), wr, wi));
-      V::Store(x1 + at, V::Add(a1, a3));
-      V::Store(x3 + at, CMulSplit(MulNegI(V::Sub(a1, a3)), wr, wi));
-    }
+  static void Radix8(float* x, uint32_t n, FftTwiddleTables tables, uint32_t log2) {
+    Radix8Run<false>(x, n, tables, log2, 0, n / 16);
+    Radix8Run<true>(x, n, tables, log2, n / 16, n / 8);
   }
 
   // Two radix-2 stages fused, with the twiddles of the stage table.
@@ -217,13 +231,8 @@ struct Fft {
     const uint32_t n = 1u << log2;
     const float* stage = tables.stage[log2 - 1];
     if ((log2 - kBaseLog2) & 1) {
-      if (stage) {
-        Radix2Stage(x, n, stage);
-      } else {
-        Radix2(x, n, tables.table[log2 - 1]);
-      }
-      Transform<R>(x, log2 - 1, tables, tw);
-      Transform<R>(x + n, log2 - 1, tables, tw);
+      Radix8(x, n, tables, log2);
+      for (uint32_t q = 0; q < 8; ++q) Transform<R>(x + q * (n / 4), log2 - 3, tables, tw);
     } else {
       if (stage) {
         Radix4Stage(x, n, stage);
@@ -280,9 +289,10 @@ struct Widest {
 #endif
 };
 
-// The base block holds 8 or 16 registers (8 or 4 with 256-bit and 128-bit
-// registers), chosen so that an even number of stages remains above it:
-// every step is then a radix-4 step.
+// The base block holds 16 registers (8 with 256-bit and 128-bit registers):
+// an odd number of stages above it starts with one radix-8 step, the rest
+// are radix-4 steps. A single stage above it is instead done as a radix-4
+// step over a base of half the registers.
 template <uint32_t Log2>
 void Kernel(float* x, FftTwiddleTables tables) {
   constexpr uint32_t n = 1u << Log2;
@@ -292,7 +302,7 @@ void Kernel(float* x, FftTwiddleTables tables) {
   const FftStageTwiddles& tw = GetFftStageTwiddles();
   if constexpr (n / V::kComplex <= kMaxRegisters) {
     Fft<V>::template Base<n / V::kComplex>(x, tw);
-  } else if constexpr ((Log2 - kLog2V - Log2Of(kMaxRegisters)) % 2 == 0) {
+  } else if constexpr (Log2 - kLog2V - Log2Of(kMaxRegisters) != 1) {
     Fft<V>::template Transform<kMaxRegisters>(x, Log2, tables, tw);
   } else {
     Fft<V>::template Transform<kMaxRegisters / 2>(x, Log2, tables, tw);
