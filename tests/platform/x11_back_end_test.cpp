@@ -190,6 +190,19 @@ class X11Fixture : public ::testing::Test {
     return result;
   }
 
+  // The property's length once it is `expected`, or its last length after two
+  // seconds: the server may answer this connection before it has carried out
+  // what the back end's connection sent just before.
+  long SettledPropertyLength(Window handle, const char* name, long expected) {
+    long length = PropertyLength(handle, name);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (length != expected && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      length = PropertyLength(handle, name);
+    }
+    return length;
+  }
+
   // A property of atoms (or of windows), empty when it is missing.
   std::vector<unsigned long> AtomList(Window handle, const char* name, Atom wanted = XA_ATOM) {
     std::vector<unsigned long> atoms;
@@ -534,13 +547,18 @@ TEST_F(X11BackEndTest, PropertiesAndTheCloseButton) {
   EXPECT_EQ(PropertyLength(handle, "_NET_WM_NAME"), static_cast<long>(std::strlen("Tapsmith test \xCE\xB1")));
   std::vector<uint32_t> icon(16 * 16, 0xFF204080);
   SetWindowIcon(window, icon.data(), 16, 16);
-  EXPECT_EQ(PropertyLength(handle, "_NET_WM_ICON"), 2 + 16 * 16);
+  EXPECT_EQ(SettledPropertyLength(handle, "_NET_WM_ICON", 2 + 16 * 16), 2 + 16 * 16);
   SetWindowIcon(window, nullptr, 0, 0);
-  EXPECT_EQ(PropertyLength(handle, "_NET_WM_ICON"), -1);
+  EXPECT_EQ(SettledPropertyLength(handle, "_NET_WM_ICON", -1), -1);
   SetWindowSizeLimits(window, 80, 70, 0, 0);
   XSizeHints hints{};
   long supplied = 0;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
   ASSERT_TRUE(XGetWMNormalHints(probe_, handle, &hints, &supplied));
+  while (hints.min_width != 80 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(XGetWMNormalHints(probe_, handle, &hints, &supplied));
+  }
   EXPECT_TRUE(hints.flags & PMinSize);
   EXPECT_EQ(hints.min_width, 80);
   EXPECT_EQ(hints.min_height, 70);
