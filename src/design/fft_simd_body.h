@@ -88,13 +88,41 @@ struct Fft {
   }
 
   // The stages of R registers whose span is Span registers or less, each
-  // unrolled at compile time so that the registers never leave the register file.
+  // unrolled at compile time so that the registers never leave the register
+  // file. With 512-bit registers, pairs of stages run as radix-4 steps (three
+  // complex multiplies per four values instead of four); with 16 registers of
+  // 256 bits or less the extra live twiddles cost more than that saves, and
+  // every stage runs as a radix-2 step.
   template <uint32_t R, uint32_t Span>
   static void StagesAcross(T* r, const FftStageTwiddles& tw) {
-    if constexpr (Span >= 1) {
-      constexpr uint32_t kOffset = 2 * (Span * kV - 2);  // stage size m = 2*Span*kV: entry m/2 - 2
-      const float* wr = tw.re + kOffset;
-      const float* wi = tw.im + kOffset;
+    constexpr uint32_t m = 2 * Span * kV;  // stage size
+    if constexpr (kV == 8 && Span >= 2) {
+      constexpr uint32_t kQuarter = Span / 2;
+      const float* w1r = tw.re + 2 * FftStageTwiddleOffset(m);
+      const float* w1i = tw.im + 2 * FftStageTwiddleOffset(m);
+      const float* w2r = tw.re + 2 * FftStageTwiddleOffset(m / 2);  // W_m^2j = W_(m/2)^j
+      const float* w2i = tw.im + 2 * FftStageTwiddleOffset(m / 2);
+      const float* w3r = tw.re3 + 2 * FftStageThirdPowerOffset(m);
+      const float* w3i = tw.im3 + 2 * FftStageThirdPowerOffset(m);
+#pragma GCC unroll 16
+      for (uint32_t b = 0; b < R; b += 2 * Span) {
+#pragma GCC unroll 16
+        for (uint32_t i = 0; i < kQuarter; ++i) {
+          const uint32_t at = i * kFloats;
+          const T a0 = r[b + i], a1 = r[b + i + kQuarter];
+          const T a2 = r[b + i + 2 * kQuarter], a3 = r[b + i + 3 * kQuarter];
+          const T s02 = V::Add(a0, a2), d02 = V::Sub(a0, a2);
+          const T s13 = V::Add(a1, a3), d13 = MulNegI(V::Sub(a1, a3));
+          r[b + i] = V::Add(s02, s13);
+          r[b + i + kQuarter] = CMulSplit(V::Sub(s02, s13), V::Load(w2r + at), V::Load(w2i + at));
+          r[b + i + 2 * kQuarter] = CMulSplit(V::Add(d02, d13), V::Load(w1r + at), V::Load(w1i + at));
+          r[b + i + 3 * kQuarter] = CMulSplit(V::Sub(d02, d13), V::Load(w3r + at), V::Load(w3i + at));
+        }
+      }
+      StagesAcross<R, Span / 4>(r, tw);
+    } else if constexpr (Span >= 1) {
+      const float* wr = tw.re + 2 * FftStageTwiddleOffset(m);
+      const float* wi = tw.im + 2 * FftStageTwiddleOffset(m);
 #pragma GCC unroll 16
       for (uint32_t b = 0; b < R; b += 2 * Span) {
 #pragma GCC unroll 16

@@ -186,6 +186,14 @@ const FftStageTwiddles& GetFftStageTwiddles() {
         t.im[at] = t.im[at + 1] = static_cast<float>(-std::sin(angle));
       }
     }
+    for (uint32_t m = 8; m <= 256; m *= 2) {
+      for (uint32_t j = 0; j < m / 4; ++j) {
+        const double angle = 2.0 * M_PI * 3 * j / m;
+        const uint32_t at = 2 * (FftStageThirdPowerOffset(m) + j);
+        t.re3[at] = t.re3[at + 1] = static_cast<float>(std::cos(angle));
+        t.im3[at] = t.im3[at + 1] = static_cast<float>(-std::sin(angle));
+      }
+    }
     return t;
   }();
   return twiddles;

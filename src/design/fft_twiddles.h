@@ -72,12 +72,17 @@ class FftTwiddleSet {
 
 // Constant twiddles of the vector kernels' in-register stages: for stage sizes
 // m = 4, 8, ..., 256 and j = 0 ... m/2-1, entry m/2-2+j of each array holds
-// cos(2 pi j/m) (re) or -sin(2 pi j/m) (im), each stored twice in a row.
+// cos(2 pi j/m) (re) or -sin(2 pi j/m) (im), each stored twice in a row; the
+// third powers for the radix-4 pairs of stages, m = 8, ..., 256 and
+// j = 0 ... m/4-1, sit at entry m/4-2+j of re3 and im3 (cos and -sin of 6 pi j/m).
 struct FftStageTwiddles {
   float re[2 * 254];
   float im[2 * 254];
+  float re3[2 * 126];
+  float im3[2 * 126];
 };
 const FftStageTwiddles& GetFftStageTwiddles();
 constexpr uint32_t FftStageTwiddleOffset(uint32_t m) { return m / 2 - 2; }
+constexpr uint32_t FftStageThirdPowerOffset(uint32_t m) { return m / 4 - 2; }
 
 }  // namespace tapsmith
