@@ -90,6 +90,9 @@ intptr_t Zell_Window::HandleMessage(uint32_t message, uintptr_t wParam, intptr_t
           ClearState(kStateMinimised | kStateMaximised);
           Resize(static_cast<int32_t>(LowHalf(static_cast<uintptr_t>(lParam))),
                  static_cast<int32_t>(HighHalf(static_cast<uintptr_t>(lParam))));
+          // Every size change repaints the whole window: X asks for no paint
+          // when a window shrinks, and its old image would stay.
+          Invalidate(true);
           OnResized();
           return 0;
         case kSizeMaximised:
@@ -100,6 +103,7 @@ intptr_t Zell_Window::HandleMessage(uint32_t message, uintptr_t wParam, intptr_t
           }
           Resize(static_cast<int32_t>(LowHalf(static_cast<uintptr_t>(lParam))),
                  static_cast<int32_t>(HighHalf(static_cast<uintptr_t>(lParam))));
+          Invalidate(true);
           OnResized();
           return 0;
         case kSizeMinimised:

@@ -163,6 +163,30 @@ TEST_F(PaintTest, SeeThroughChildOverARepaintedOneIsNotBlendedTwice) {
   delete top;
 }
 
+TEST_F(PaintTest, ResizingANativeWindowRepaintsItWhole) {
+  // Marks its right edge: its image depends on its width alone.
+  struct EdgeWindow : ProbeWindow {
+    EdgeWindow() : ProbeWindow(nullptr, 0, 0, 200, 100, Zell_Window::NoQuitOnDestroy) { backColour = 0; }
+    void Paint() override {
+      ProbeWindow::Paint();
+      PaintRect({width - 10, 0, width, 10}, 0x0000FF);
+    }
+  };
+  // The platform, like X, asks for no paint when a window shrinks: the
+  // toolkit must repaint by itself, or the image keeps the old layout.
+  auto* top = new EdgeWindow();
+  top->Show();
+  FlushMessages();
+  ASSERT_EQ(ColourAt(top, 195, 5), 0x0000FFu);
+  for (int32_t newWidth : {150, 120, 180}) {
+    top->SetBounds(0, 0, newWidth, 100);
+    FlushMessages();
+    EXPECT_EQ(ColourAt(top, newWidth - 5, 5), 0x0000FFu) << newWidth << ": the old image is shown";
+    EXPECT_EQ(ColourAt(top, newWidth - 15, 5), 0x000000u) << newWidth;
+  }
+  delete top;
+}
+
 TEST_F(PaintTest, TwoInvalidationsBeforeAPassMakeOneRepaint) {
   auto* top = MakeTopWindow(0, 0, 50, 50);
   auto* child = new SolidWindow(top, 0, 0, 10, 10, 0x123456);
