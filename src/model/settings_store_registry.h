@@ -28,6 +28,12 @@ class RegistrySettingsStore final : public SettingsStore {
   bool BeginWriting() override;
   bool EndWriting() override;
 
+  // errno of the last save's failed attempt to keep a damaged settings file
+  // aside as BackupPath() (the settings were saved all the same, so the user
+  // should hear of it); 0 when none was needed or it was kept.
+  int BackupError() const { return key_.BackupError(); }
+  ZoneString BackupPath() const { return key_.BackupPath(); }
+
  protected:
   bool ReadOpenValue(const char* key, uint32_t count, void* field, SettingsValueType type) override;
   bool WriteOpenValue(const char* key, uint32_t count, const void* field, SettingsValueType type) override;

@@ -1,6 +1,7 @@
 #include "storage/atomic_file_writer.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -199,6 +200,22 @@ void AtomicFileWriter::Abandon() {
   if (!temporary_.empty()) ::unlink(temporary_.c_str());
   temporary_.clear();
   buffer_.clear();
+}
+
+FolderLock::FolderLock(std::string_view path) {
+  ZoneString folder(ParentFolder(path));
+  descriptor_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor_ < 0) return;
+  int result;
+  do {
+    result = ::flock(descriptor_, LOCK_EX);
+  } while (result != 0 && errno == EINTR);
+  if (result != 0) Release();
+}
+
+void FolderLock::Release() {
+  if (descriptor_ >= 0) ::close(descriptor_);  // closing drops the lock
+  descriptor_ = -1;
 }
 
 bool CreateFolders(std::string_view folder) {

@@ -95,6 +95,25 @@ class AtomicFileWriter final : public ByteSink {
   ZoneString buffer_;
 };
 
+// An exclusive advisory lock on the folder that holds `path`, so that
+// processes replacing a file in it after reading it take turns instead of
+// losing each other's changes. Held until destroyed or Release. Taking it
+// waits for the holder; where the file system offers no locks (some network
+// mounts) Locked() is false and writers go ahead unserialised.
+class FolderLock {
+ public:
+  explicit FolderLock(std::string_view path);
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+  ~FolderLock() { Release(); }
+
+  bool Locked() const { return descriptor_ >= 0; }
+  void Release();
+
+ private:
+  int descriptor_ = -1;
+};
+
 // Creates the folder and every missing folder above it (mode 0777 less the
 // umask). True when the folder exists afterwards.
 bool CreateFolders(std::string_view folder);

@@ -1,5 +1,6 @@
 #include "storage/registry_file.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -263,21 +264,21 @@ void RegistryKeyContent::ParseValueLine(std::string_view line) {
     lossy_ = true;
     return;
   }
-  Store(std::move(name), kind, std::move(data));
+  // A name given twice: the later line wins, as when such a file is merged
+  // into a registry; the earlier one survives in the backup.
+  if (Store(std::move(name), kind, std::move(data))) lossy_ = true;
 }
 
-void RegistryKeyContent::Store(ZoneString name, uint32_t kind, ZoneString data) {
+bool RegistryKeyContent::Store(ZoneString name, uint32_t kind, ZoneString data) {
   auto found = index_.find(name);
   if (found != index_.end()) {
-    // The later line wins, as when such a file is merged into a registry;
-    // the earlier one survives in the backup.
-    lossy_ = true;
     values_[found->second].kind = kind;
     values_[found->second].data = std::move(data);
-    return;
+    return true;
   }
   index_.emplace(name, values_.size());
   values_.push_back(RegistryValue{std::move(name), kind, std::move(data)});
+  return false;
 }
 
 void RegistryKeyContent::CreateKey() {
@@ -370,10 +371,10 @@ bool RegistryKey::Load(std::string_view configFolder, std::string_view keyPath) 
   ZoneString folder(configFolder);
   if (folder.empty() && !RegistryConfigFolder(folder)) return false;
   if (!RegistryFilePath(folder, keyPath, path_)) return false;
-  ZoneString section(kUserHive);
-  section.append(keyPath);
+  section_.assign(kUserHive);
+  section_.append(keyPath);
   if (file_.Open(path_.c_str()) == MappedFile::Status::Unreadable) return false;
-  content_.Parse(file_.View(), section);
+  content_.Parse(file_.View(), section_);
   return true;
 }
 
@@ -402,26 +403,42 @@ const RegistryValue* RegistryKey::FindValue(std::string_view name) const {
 }
 
 bool RegistryKey::SetValue(std::string_view name, uint32_t kind, std::string_view data) {
-  return open_ && content_.SetValue(name, kind, data);
+  if (!open_ || !content_.SetValue(name, kind, data)) return false;
+  changes_.push_back(RegistryValue{ZoneString(name), kind, ZoneString(data)});
+  return true;
 }
 
 bool RegistryKey::Close() {
   if (!open_) return true;
   open_ = false;
-  bool ok = true;
-  if (content_.Modified()) {
-    if (content_.WouldLoseText()) {
-      // Keep the old text whole before a rewrite drops part of it.
-      AtomicFileWriter backup;
-      ZoneString backupPath = path_ + ".bak";
-      ok = backup.Begin(backupPath.c_str()) && backup.Write(file_.View()) && backup.Commit();
-    }
-    AtomicFileWriter writer;
-    ok = ok && writer.Begin(path_.c_str()) && content_.WriteTo(writer) && writer.Commit();
-  }
+  backupError_ = 0;
+  bool ok = !content_.Modified() || Save();
   content_.Parse({}, {});
+  changes_.clear();
   file_.Close();
   return ok;
+}
+
+bool RegistryKey::Save() {
+  // Another program may have saved the file since it was read: the changes
+  // go onto the file as it is now, read again under the folder's lock.
+  FolderLock lock(path_);
+  if (file_.Open(path_.c_str()) == MappedFile::Status::Unreadable) return false;
+  content_.Parse(file_.View(), section_);
+  content_.CreateKey();
+  for (const RegistryValue& change : changes_) content_.SetValue(change.name, change.kind, change.data);
+  if (content_.WouldLoseText()) {
+    // Keep the damaged text whole before the rewrite drops part of it. When
+    // that fails the settings are saved all the same: refusing would lose
+    // them too, and at every later save.
+    AtomicFileWriter backup;
+    ZoneString backupPath = BackupPath();
+    if (!backup.Begin(backupPath.c_str()) || !backup.Write(file_.View()) || !backup.Commit()) {
+      backupError_ = errno != 0 ? errno : EIO;
+    }
+  }
+  AtomicFileWriter writer;
+  return writer.Begin(path_.c_str()) && content_.WriteTo(writer) && writer.Commit();
 }
 
 }  // namespace tapsmith

@@ -19,8 +19,15 @@
 //
 // Only the opened key is decoded; the rest of the file is carried through
 // byte for byte when it is written back. A file whose opened key holds lines
-// that cannot be understood, or that is not REGEDIT4 text at all, is copied
-// to "<file>.bak" before it is replaced, so nothing is lost without a trace.
+// that cannot be understood (or the same name twice), or that is not REGEDIT4
+// text at all, is copied to "<file>.bak" before it is replaced, so nothing is
+// lost without a trace. A sound file is replaced without a copy, so the copy
+// of a damaged one outlives the saves that follow.
+//
+// Values set are applied when the key is closed to the file as it is then,
+// read again while holding a lock on its folder: two programs saving the
+// same key take turns and keep each other's other values, as they would in
+// a registry.
 #pragma once
 
 #include <cstddef>
@@ -84,7 +91,8 @@ class RegistryKeyContent {
 
   void Reset();
   void ParseValueLine(std::string_view line);
-  void Store(ZoneString name, uint32_t kind, ZoneString data);
+  // True when a value of that name was there and has been replaced.
+  bool Store(ZoneString name, uint32_t kind, ZoneString data);
 
   std::string_view text_;
   ZoneString section_;
@@ -125,16 +133,27 @@ class RegistryKey {
   bool SetValue(std::string_view name, uint32_t kind, std::string_view data);
 
   // Writes the changes back and releases the key. False when they could not
-  // be written: the file on disk is then as it was before.
+  // be written: the file on disk is then as it was before. A damaged file
+  // whose copy could not be kept aside is replaced all the same (the
+  // settings matter more than the damaged text); BackupError tells.
   bool Close();
+
+  // errno of the last Close's failed attempt to copy a damaged file to
+  // BackupPath(); 0 when it needed no copy or the copy was written.
+  int BackupError() const { return backupError_; }
+  ZoneString BackupPath() const { return path_ + ".bak"; }
 
  private:
   bool Load(std::string_view configFolder, std::string_view keyPath);
+  bool Save();
 
   bool open_ = false;
+  int backupError_ = 0;
   ZoneString path_;
+  ZoneString section_;
   MappedFile file_;
   RegistryKeyContent content_;
+  ZoneVector<RegistryValue> changes_;  // every value set since opening, in order
 };
 
 }  // namespace tapsmith

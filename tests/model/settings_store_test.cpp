@@ -331,6 +331,40 @@ TEST_F(SettingsStoreTest, RegistrySaveFailuresAreReported) {
   EXPECT_FALSE(SaveTable(nowhere, ApplicationKeyTable, changed));
 }
 
+// Closing stores two tables, one save each, over the values of the last
+// run. A sound file is replaced without a copy. A damaged file is copied
+// aside by the first save and the copy survives the second; when no copy can
+// be made the settings are stored anyway and the store says why.
+TEST_F(SettingsStoreTest, ClosingKeepsADamagedFileAsideOnceOrReportsWhyNot) {
+  for (bool backupBlocked : {false, true}) {
+    RegistrySettingsStore store(kCompany, kProduct, folder_);
+    for (int run = 0; run < 2; ++run) {
+      ASSERT_TRUE(SaveTable(store, ApplicationKeyTable, DefaultSettingsRecord));
+      ASSERT_TRUE(SaveTable(store, FilterKeyTable, DefaultFilterSpecification));
+    }
+    EXPECT_FALSE(fs::exists(registryFile_ + ".bak"));
+    std::ofstream(registryFile_, std::ios::app) << "\"windowLeft\"=hex:zz\n";
+    const std::string original = Read(registryFile_);
+    if (backupBlocked) {
+      std::ofstream(registryFile_ + ".bak") << "from an earlier run";
+      chmod((registryFile_ + ".bak").c_str(), 0444);
+    }
+    SettingsRecord changed = DefaultSettingsRecord;
+    changed.windowLeft = 321;
+    ASSERT_TRUE(SaveTable(store, ApplicationKeyTable, changed));
+    EXPECT_EQ(store.BackupError(), backupBlocked ? EACCES : 0);
+    EXPECT_EQ(std::string(store.BackupPath()), registryFile_ + ".bak");
+    ASSERT_TRUE(SaveTable(store, FilterKeyTable, DefaultFilterSpecification));
+    EXPECT_EQ(store.BackupError(), 0);
+    EXPECT_EQ(Read(registryFile_ + ".bak"), backupBlocked ? "from an earlier run" : original);
+
+    SettingsRecord loaded;
+    ASSERT_TRUE(LoadTable(store, ApplicationKeyTable, loaded, &DefaultSettingsRecord));
+    EXPECT_EQ(loaded.windowLeft, 321);
+    fs::remove_all(folder_ + "/Veltrano");
+  }
+}
+
 struct AllTypes {
   uint8_t bytes[3];
   uint8_t flag;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -305,9 +306,18 @@ TEST_F(RegistryFileTest, DamagedOrForeignFileIsKeptAsBackup) {
   EXPECT_EQ(key.FindValue("Bad"), nullptr);
   ASSERT_TRUE(key.SetValue("Good", kRegistryDword, Bytes({3, 0, 0, 0})));
   ASSERT_TRUE(key.Close());
+  EXPECT_EQ(key.BackupError(), 0);
   EXPECT_EQ(ReadFile(file_ + ".bak"), damaged);
-  EXPECT_EQ(ReadFile(file_),
-            "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Veltrano\\Tapsmith]\n\"Good\"=dword:00000003\n\n");
+  const std::string repaired =
+      "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Veltrano\\Tapsmith]\n\"Good\"=dword:00000003\n\n";
+  EXPECT_EQ(ReadFile(file_), repaired);
+  // The next save of the same run finds a sound file: the copy of the
+  // damaged one stays as it was.
+  ASSERT_TRUE(key.Create(folder_, kKey));
+  ASSERT_TRUE(key.SetValue("Good", kRegistryDword, Bytes({3, 0, 0, 0})));
+  ASSERT_TRUE(key.Close());
+  EXPECT_EQ(ReadFile(file_ + ".bak"), damaged);
+  EXPECT_EQ(ReadFile(file_), repaired);
 
   std::string binary;
   for (int i = 0; i < 1000; ++i) binary.push_back(static_cast<char>(i * 37));
@@ -343,20 +353,116 @@ TEST_F(RegistryFileTest, FailedWritesLeaveTheOldFileWhole) {
   EXPECT_EQ(ReadFile(file_), original);
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_ + "/Veltrano"), fs::directory_iterator()), 1);
 
-  // A damaged file whose backup cannot be written is not replaced either.
-  const std::string damaged = original + "\"B\"=hex:q\n";
-  WriteFile(damaged);
-  ASSERT_TRUE(key.Create(folder_, kKey));
-  ASSERT_TRUE(key.SetValue("A", kRegistryDword, Bytes({2, 0, 0, 0})));
-  fs::create_directory(file_ + ".bak");
-  EXPECT_FALSE(key.Close());
-  EXPECT_EQ(ReadFile(file_), damaged);
-
   chmod(file_.c_str(), 0444);
   ASSERT_TRUE(key.Create(folder_, kKey));
   ASSERT_TRUE(key.SetValue("A", kRegistryDword, Bytes({2, 0, 0, 0})));
   EXPECT_FALSE(key.Close());
-  EXPECT_EQ(ReadFile(file_), damaged);
+  EXPECT_EQ(ReadFile(file_), original);
+}
+
+TEST_F(RegistryFileTest, ReplacingValuesOfASoundFileWritesNoBackup) {
+  // Two saves, as a closing program stores its two tables.
+  WriteFile("REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Veltrano\\Tapsmith]\n\"A\"=dword:00000001\n\n");
+  RegistryKey key;
+  for (int value : {2, 3}) {
+    ASSERT_TRUE(key.Create(folder_, kKey));
+    ASSERT_TRUE(key.SetValue("A", kRegistryDword, Bytes({value, 0, 0, 0})));
+    ASSERT_TRUE(key.SetValue("a", kRegistryDword, Bytes({value, 0, 0, 0})));  // the same name
+    ASSERT_TRUE(key.Close());
+    EXPECT_EQ(key.BackupError(), 0);
+    EXPECT_FALSE(fs::exists(file_ + ".bak")) << value;
+  }
+  ASSERT_TRUE(key.Open(folder_, kKey));
+  EXPECT_EQ(std::string(key.FindValue("A")->data), Bytes({3, 0, 0, 0}));
+}
+
+TEST_F(RegistryFileTest, ABackupThatCannotBeWrittenIsReportedAndTheSettingsSaved) {
+  const std::string damaged =
+      "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Veltrano\\Tapsmith]\n\"A\"=dword:00000001\n\"B\"=hex:q\n";
+  const std::string saved = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Veltrano\\Tapsmith]\n\"A\"=dword:00000002\n\n";
+  struct Case {
+    const char* what;
+    void (*block)(const std::string& backup);
+    int error;
+  } cases[] = {
+      {"a read-only leftover",
+       [](const std::string& backup) {
+         std::ofstream(backup) << "old";
+         chmod(backup.c_str(), 0444);
+       },
+       EACCES},
+      {"a folder in its place", [](const std::string& backup) { fs::create_directory(backup); }, EISDIR},
+  };
+  for (const Case& c : cases) {
+    WriteFile(damaged);
+    c.block(file_ + ".bak");
+    RegistryKey key;
+    ASSERT_TRUE(key.Create(folder_, kKey));
+    ASSERT_TRUE(key.SetValue("A", kRegistryDword, Bytes({2, 0, 0, 0})));
+    EXPECT_TRUE(key.Close()) << c.what;
+    EXPECT_EQ(key.BackupError(), c.error) << c.what;
+    EXPECT_EQ(std::string(key.BackupPath()), file_ + ".bak");
+    EXPECT_EQ(ReadFile(file_), saved) << c.what;
+    // The file is sound now: later saves need no copy and report nothing.
+    ASSERT_TRUE(key.Create(folder_, kKey));
+    ASSERT_TRUE(key.SetValue("A", kRegistryDword, Bytes({2, 0, 0, 0})));
+    EXPECT_TRUE(key.Close()) << c.what;
+    EXPECT_EQ(key.BackupError(), 0) << c.what;
+    fs::remove_all(file_ + ".bak");
+  }
+}
+
+// Each process saves a value of its own and a shared one, many times over,
+// both starting at once. Every save must succeed, no save may take back the
+// other process's latest value (each checks its own after saving), and the
+// file must end sound with both processes' last values, as a registry would
+// keep them.
+TEST_F(RegistryFileTest, TwoProcessesSavingAtOnceKeepEachOthersValues) {
+  constexpr int kProcesses = 2;
+  constexpr int kSaves = 50;
+  int start[2];
+  ASSERT_EQ(pipe(start), 0);
+  pid_t children[kProcesses];
+  for (int process = 0; process < kProcesses; ++process) {
+    children[process] = fork();
+    ASSERT_GE(children[process], 0);
+    if (children[process] == 0) {
+      close(start[1]);
+      char go;
+      bool ok = read(start[0], &go, 1) == 0;  // the parent closing the pipe starts both
+      for (int save = 1; ok && save <= kSaves; ++save) {
+        RegistryKey key;
+        const std::string name = "Own" + std::to_string(process);
+        const std::string own = Bytes({save & 0xFF, save >> 8, 0, 0});
+        ok = key.Create(folder_, kKey) && key.SetValue(name, kRegistryDword, own) &&
+             key.SetValue("Shared", kRegistryDword, Bytes({process, 0, 0, 0})) && key.Close() &&
+             key.BackupError() == 0;
+        const RegistryValue* stored = ok && key.Open(folder_, kKey) ? key.FindValue(name) : nullptr;
+        ok = stored && std::string(stored->data) == own && key.Close();
+      }
+      _exit(ok ? 0 : 1);
+    }
+  }
+  close(start[0]);
+  close(start[1]);
+  for (pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::string text = ReadFile(file_);
+  RegistryKeyContent content;
+  content.Parse(text, kSection);
+  EXPECT_FALSE(content.WouldLoseText()) << text;
+  for (int process = 0; process < kProcesses; ++process) {
+    const RegistryValue* own = content.FindValue("Own" + std::to_string(process));
+    ASSERT_NE(own, nullptr) << text;
+    EXPECT_EQ(std::string(own->data), Bytes({kSaves & 0xFF, kSaves >> 8, 0, 0})) << process;
+  }
+  EXPECT_NE(content.FindValue("Shared"), nullptr);
+  EXPECT_FALSE(fs::exists(file_ + ".bak"));
+  // Nothing left behind but the file itself.
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_ + "/Veltrano"), fs::directory_iterator()), 1);
 }
 
 TEST_F(RegistryFileTest, UnusablePlacesAreRefused) {
