@@ -151,25 +151,65 @@ void FilterSession::ChangeAliasingDecimation(std::uint32_t factor) {
   Observer().AliasingChanged();
 }
 
-void FilterSession::DragCutoffs(SessionView view, double upperHertz, double lowerHertz) {
-  FirFilter& dragged = designs_[view];
-  FirFilter& other = designs_[view == kModuleView ? kPhaseView : kModuleView];
-  // Both setters run: upper first, then lower.
-  const bool upperChanged = dragged.SetUpperCutoff(static_cast<float>(upperHertz)).changed;
-  const bool lowerChanged = dragged.SetLowerCutoff(static_cast<float>(lowerHertz)).changed;
-  if (upperChanged || lowerChanged) Observer().FrequencyViewChanged(view);
-  fields_.upperCutoff = dragged.UpperCutoff();
-  fields_.lowerCutoff = dragged.LowerCutoff();
-  const bool otherUpperChanged = other.SetUpperCutoff(dragged.UpperCutoff()).changed;
-  const bool otherLowerChanged = other.SetLowerCutoff(dragged.LowerCutoff()).changed;
-  if (otherUpperChanged || otherLowerChanged) {
-    Observer().FrequencyViewChanged(view == kModuleView ? kPhaseView : kModuleView);
+void FilterSession::DragMarker(SessionView view, std::uint32_t index, double hertz) {
+  FirFilter& design = designs_[view];
+  const CutoffMarkers markers = Markers(view);
+  if (index >= markers.count) return;
+  bool changed;
+  if (markers.count == 1) {
+    // The low-pass shapes show the upper cut-off, high-pass the lower one.
+    const bool upper = design.Shape() != kShapeHighPass;
+    changed = (upper ? design.SetUpperCutoff(static_cast<float>(hertz))
+                     : design.SetLowerCutoff(static_cast<float>(hertz))).changed;
+  } else if (index != CutoffMarkers::kBandCentre) {
+    changed = (index == 0 ? design.SetLowerCutoff(static_cast<float>(hertz))
+                          : design.SetUpperCutoff(static_cast<float>(hertz))).changed;
+  } else {
+    // The band moves as a whole: the shift is bounded so that neither edge
+    // passes what the design accepts, which keeps the width.
+    const double lower = design.LowerCutoff();
+    const double upper = design.UpperCutoff();
+    double shift = hertz - (lower + upper) * 0.5;
+    shift = std::max(shift, static_cast<double>(kMinimumLowerCutoff) - lower);
+    shift = std::min(shift, static_cast<double>(design.SamplingRate()) * 0.5 - upper);
+    const bool lowerChanged = design.SetLowerCutoff(static_cast<float>(lower + shift)).changed;
+    changed = design.SetUpperCutoff(static_cast<float>(upper + shift)).changed || lowerChanged;
   }
-  Observer().FieldsChanged();
-  Observer().MarkersChanged();
-  Publish();
-  specification_.upperCutoff = Module().UpperCutoff();
-  specification_.lowerCutoff = Module().LowerCutoff();
+  if (changed) {
+    Observer().FrequencyViewChanged(view);
+    RunCutoffDraggedHandler(view);
+  } else {
+    Observer().MarkersChanged();  // a marker dragged past a limit goes back to it
+  }
+}
+
+CutoffMarkers FilterSession::Markers(SessionView view) const {
+  const FirFilter& design = designs_[view];
+  const double lower = design.LowerCutoff();
+  const double upper = design.UpperCutoff();
+  CutoffMarkers markers;
+  switch (design.Shape()) {
+    case kShapeLowPass:
+    case kShapeGaussian:
+    case kShapeRootRaisedCosine:
+      markers.count = 1;
+      markers.hertz[0] = upper;
+      break;
+    case kShapeHighPass:
+      markers.count = 1;
+      markers.hertz[0] = lower;
+      break;
+    case kShapeBandPass:
+    case kShapeBandStop:
+      markers.count = 3;
+      markers.hertz[0] = lower;
+      markers.hertz[CutoffMarkers::kBandCentre] = (lower + upper) * 0.5;
+      markers.hertz[2] = upper;
+      break;
+    default:
+      break;
+  }
+  return markers;
 }
 
 void FilterSession::SetExponential(bool exponential) {
@@ -317,6 +357,22 @@ void FilterSession::RunDataFormatHandler() {
   Observer().TapsGridChanged();
   Observer().AliasingChanged();
   CopyLabel(specification_.dataFormat, DataFormatLabel(width));
+}
+
+void FilterSession::RunCutoffDraggedHandler(SessionView view) {
+  const FirFilter& dragged = designs_[view];
+  const SessionView otherView = view == kModuleView ? kPhaseView : kModuleView;
+  FirFilter& other = designs_[otherView];
+  fields_.upperCutoff = dragged.UpperCutoff();
+  fields_.lowerCutoff = dragged.LowerCutoff();
+  const bool upperChanged = other.SetUpperCutoff(dragged.UpperCutoff()).changed;
+  const bool lowerChanged = other.SetLowerCutoff(dragged.LowerCutoff()).changed;
+  if (upperChanged || lowerChanged) Observer().FrequencyViewChanged(otherView);
+  Observer().FieldsChanged();
+  Observer().MarkersChanged();
+  Publish();
+  specification_.upperCutoff = Module().UpperCutoff();
+  specification_.lowerCutoff = Module().LowerCutoff();
 }
 
 // ---- Shared tails -----------------------------------------------------------

@@ -6,6 +6,21 @@
 // what they accepted back into the field and the record, and tells the
 // observer which views to refresh. The command line drives the same class, so
 // both give the same taps.
+//
+// Cut-off markers. The module and phase views draw the markers that
+// Markers(view) lists: one for the low-pass shapes (the upper cut-off)
+// and for high-pass (the lower cut-off), three for band-pass and band-stop
+// (lower, centre, upper; the centre one drawn lighter), none for the rest.
+// When the user drags one, the view calls DragMarker(view, index, hertz) with
+// the marker's index in that list and the frequency under the pointer, and
+// changes no value itself. The session gives the dragged view's own design
+// the one value the marker stands for (the centre moves both cut-offs by the
+// same amount, keeping the band's width within 1 Hz ... fs/2), then the
+// fields, the other view's design (upper cut-off first, then lower) and the
+// record follow, exactly as after typing the value into its field.
+// MarkersChanged then asks the window to place every marker again from
+// Markers(view), which also pulls a marker dragged beyond what the design
+// accepts back to the accepted value.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +46,13 @@ enum SessionGroup : std::uint32_t {
 };
 
 enum SessionView : std::uint32_t { kModuleView = 0, kPhaseView = 1 };
+
+// The cut-off markers of a frequency view, in the order of their indices.
+struct CutoffMarkers {
+  static constexpr std::uint32_t kBandCentre = 1;  // index of a band's centre marker
+  std::uint32_t count = 0;
+  double hertz[3] = {0, 0, 0};
+};
 
 // What the main window refreshes. Every call is a request to bring one view
 // (or a group of fields) up to date with the session's state.
@@ -122,9 +144,9 @@ class FilterSession : public ZoneObject {
   void ChangeSamplingRate(double hertz);
   void ChangeUpperCutoff(double hertz);
   void ChangeLowerCutoff(double hertz);
-  // A cut-off marker dragged in one frequency view: that view's design takes
-  // both values, then the fields and the other view follow.
-  void DragCutoffs(SessionView view, double upperHertz, double lowerHertz);
+  // Marker `index` of Markers(view) dragged to `hertz` (see the top
+  // of this file). An index the view's shape has no marker for does nothing.
+  void DragMarker(SessionView view, std::uint32_t index, double hertz);
   void ChangeRamp(double decibelsPerOctave);
   void ChangeGainLinear(double amplitude);
   void ChangeGainDecibels(double decibels);
@@ -157,6 +179,8 @@ class FilterSession : public ZoneObject {
   // The module view's design, the one the rest of the window reads.
   const FirFilter& Module() const { return designs_[kModuleView]; }
   int32_t ShapeMask() const;
+  // Where the view's cut-off markers stand, from its design's shape and cut-offs.
+  CutoffMarkers Markers(SessionView view) const;
 
   // The taps grid: a header row, then one row per tap of the module design.
   // Columns "Index", "Theoretical" and "Actual".
@@ -177,6 +201,9 @@ class FilterSession : public ZoneObject {
   void RunRampHandler();
   void RunGainHandler(bool fromDecibels);
   void RunDataFormatHandler();
+  // A marker changed the cut-offs of `view`'s design: the fields, the other
+  // view's design and the record take them.
+  void RunCutoffDraggedHandler(SessionView view);
   void Publish();
   void LayOutTapsViews();
   void ShowCicOrder();

@@ -157,20 +157,46 @@ TEST(FilterSession, CutoffClampingThroughTheHandlers) {
   EXPECT_NE(rate.Specification().samplingRate, 1234.567);
 }
 
-TEST(FilterSession, ImportOrderKeepsTheStoredCutoffs) {
-  FilterSession session;
-  session.ChangeUpperCutoff(3900);
-  session.ChangeLowerCutoff(3500);
-  ASSERT_EQ(session.Module().LowerCutoff(), 3500.0f);
-  FilterSpecification specification = Specification("Band-pass");
-  specification.lowerCutoff = 300;
-  specification.upperCutoff = 1000;
-  session.ApplySpecification(specification);
-  EXPECT_EQ(session.Module().LowerCutoff(), 300.0f);
-  EXPECT_EQ(session.Module().UpperCutoff(), 1000.0f);
-  EXPECT_EQ(session.Specification().lowerCutoff, 300.0);
-  EXPECT_EQ(session.Specification().upperCutoff, 1000.0);
-  ExpectDesignsAgree(session);
+// Applying a whole specification runs the sampling rate first, then the
+// upper cut-off, then the lower one, each from the value its field was given;
+// each case below comes out differently under any other order.
+TEST(FilterSession, ApplyingASpecificationKeepsTheStoredFrequencies) {
+  struct Case {
+    const char* what;
+    double priorUpper, priorLower;  // the design the specification is applied over
+    double samplingRate, upper, lower;
+    double expectedUpper, expectedLower;
+  } cases[] = {
+      // Cut-offs before the sampling rate would be clamped to the old fs/2.
+      {"a higher sampling rate", 3000, 300, 48000, 20000, 10000, 20000, 10000},
+      // The upper handler moves the design's lower cut-off to 999 Hz; the
+      // lower handler must still find 300 in its field.
+      {"a band below the old lower cut-off", 3900, 3500, 8000, 1000, 300, 1000, 300},
+      // A stored lower cut-off above the upper one: the lower handler has the
+      // last word and pushes the upper cut-off 1 Hz above it.
+      {"crossed cut-offs", 3000, 300, 8000, 2000, 3000, 3001, 3000},
+  };
+  for (const Case& c : cases) {
+    FilterSession session;
+    session.ChangeUpperCutoff(c.priorUpper);
+    session.ChangeLowerCutoff(c.priorLower);
+    ASSERT_EQ(session.Module().LowerCutoff(), static_cast<float>(c.priorLower));
+    FilterSpecification specification = Specification("Band-pass");
+    specification.samplingRate = c.samplingRate;
+    specification.upperCutoff = c.upper;
+    specification.lowerCutoff = c.lower;
+    session.ApplySpecification(specification);
+    for (const SessionView view : {kModuleView, kPhaseView}) {
+      EXPECT_EQ(session.Design(view).SamplingRate(), c.samplingRate) << c.what;
+      EXPECT_EQ(session.Design(view).UpperCutoff(), c.expectedUpper) << c.what;
+      EXPECT_EQ(session.Design(view).LowerCutoff(), c.expectedLower) << c.what;
+    }
+    EXPECT_EQ(session.Fields().upperCutoff, c.expectedUpper) << c.what;
+    EXPECT_EQ(session.Fields().lowerCutoff, c.expectedLower) << c.what;
+    EXPECT_EQ(session.Specification().samplingRate, c.samplingRate) << c.what;
+    EXPECT_EQ(session.Specification().upperCutoff, c.expectedUpper) << c.what;
+    EXPECT_EQ(session.Specification().lowerCutoff, c.expectedLower) << c.what;
+  }
 }
 
 TEST(FilterSession, RampRedesignsOnlyLowPassAndBandPass) {
@@ -370,15 +396,108 @@ TEST(FilterSession, CancelAfterReloadKeepsTheEarlierLoadedTaps) {
   ExpectDesignsAgree(session);
 }
 
-TEST(FilterSession, DraggedCutoffsReachTheOtherViewAndTheRecord) {
-  FilterSession session;
-  session.SelectShape(ShapeIndex("Band-pass"));
-  session.DragCutoffs(kPhaseView, 2500, 500);
-  EXPECT_EQ(session.Module().UpperCutoff(), 2500.0f);
-  EXPECT_EQ(session.Module().LowerCutoff(), 500.0f);
-  EXPECT_EQ(session.Fields().upperCutoff, 2500.0);
-  EXPECT_EQ(session.Specification().lowerCutoff, 500.0);
-  ExpectDesignsAgree(session);
+TEST(FilterSession, CutoffMarkersFollowTheShape) {
+  struct Case {
+    const char* shape;
+    std::uint32_t count;
+    double hertz[3];
+  } cases[] = {
+      {"Low-pass", 1, {3000}},
+      {"Low-pass Gaussian", 1, {3000}},
+      {"Low-pass Square Root Raised Cosine", 1, {3000}},
+      {"High-pass", 1, {300}},
+      {"Band-pass", 3, {300, 1650, 3000}},
+      {"Band-stop", 3, {300, 1650, 3000}},
+      {"None", 0, {}},
+      {"Hilbert", 0, {}},
+      {"Averaging", 0, {}},
+      {"Differentiator", 0, {}},
+      {"CIC-like for decimation", 0, {}},
+      {"User-defined / Loaded taps", 0, {}},
+  };
+  for (const Case& c : cases) {
+    FilterSession session;
+    session.ApplySpecification(Specification(c.shape));
+    for (const SessionView view : {kModuleView, kPhaseView}) {
+      const CutoffMarkers markers = session.Markers(view);
+      ASSERT_EQ(markers.count, c.count) << c.shape;
+      for (std::uint32_t i = 0; i < c.count; ++i) EXPECT_EQ(markers.hertz[i], c.hertz[i]) << c.shape << " " << i;
+    }
+  }
+}
+
+// A marker changes the one cut-off it stands for in its own view's design;
+// the fields, the other view and the record then take both cut-offs.
+TEST(FilterSession, DraggedMarkersChangeTheirOwnCutoff) {
+  struct Case {
+    const char* what;
+    const char* shape;
+    double lower, upper;  // before the drag
+    SessionView view;
+    std::uint32_t marker;
+    double hertz;
+    double expectedLower, expectedUpper;
+  } cases[] = {
+      // The hidden lower cut-off moves below the upper one, as when typed.
+      {"low-pass below the hidden lower cut-off", "Low-pass", 300, 3000, kModuleView, 0, 200, 199, 200},
+      {"low-pass beyond fs/2", "Low-pass", 300, 3000, kPhaseView, 0, 5000, 300, 4000},
+      {"Gaussian", "Low-pass Gaussian", 300, 3000, kModuleView, 0, 1000, 300, 1000},
+      {"high-pass above the hidden upper cut-off", "High-pass", 300, 3000, kPhaseView, 0, 3500, 3500, 3501},
+      {"band lower edge", "Band-pass", 300, 3000, kPhaseView, 0, 500, 500, 3000},
+      {"band upper edge below the lower", "Band-stop", 300, 3000, kModuleView, 2, 250, 249, 250},
+      {"band centre", "Band-pass", 300, 3000, kModuleView, 1, 2000, 650, 3350},
+      {"band centre past its own width", "Band-pass", 300, 400, kPhaseView, 1, 1000, 950, 1050},
+      {"band centre to the left of 0 Hz", "Band-pass", 300, 3000, kModuleView, 1, -500, 1, 2701},
+      {"band centre beyond fs/2", "Band-stop", 300, 3000, kPhaseView, 1, 8000, 1300, 4000},
+  };
+  for (const Case& c : cases) {
+    FilterSpecification specification = Specification(c.shape);
+    specification.lowerCutoff = c.lower;
+    specification.upperCutoff = c.upper;
+    FilterSession session;
+    session.ApplySpecification(specification);
+    session.DragMarker(c.view, c.marker, c.hertz);
+    for (const SessionView view : {kModuleView, kPhaseView}) {
+      EXPECT_EQ(session.Design(view).LowerCutoff(), c.expectedLower) << c.what;
+      EXPECT_EQ(session.Design(view).UpperCutoff(), c.expectedUpper) << c.what;
+    }
+    EXPECT_EQ(session.Fields().lowerCutoff, c.expectedLower) << c.what;
+    EXPECT_EQ(session.Fields().upperCutoff, c.expectedUpper) << c.what;
+    EXPECT_EQ(session.Specification().lowerCutoff, c.expectedLower) << c.what;
+    EXPECT_EQ(session.Specification().upperCutoff, c.expectedUpper) << c.what;
+    ExpectDesignsAgree(session);
+  }
+}
+
+TEST(FilterSession, DraggingALowPassMarkerMatchesTypingTheValue) {
+  FilterSession dragged;
+  FilterSession typed;
+  RecordingObserver observer;
+  dragged.SetObserver(&observer);
+  dragged.DragMarker(kModuleView, 0, 200);
+  typed.ChangeUpperCutoff(200);
+  EXPECT_EQ(Taps(dragged.Module()), Taps(typed.Module()));
+  EXPECT_EQ(dragged.Fields().lowerCutoff, typed.Fields().lowerCutoff);
+  EXPECT_EQ(dragged.Specification().lowerCutoff, typed.Specification().lowerCutoff);
+  EXPECT_EQ(observer.viewChanges[kModuleView], 1);
+  EXPECT_EQ(observer.viewChanges[kPhaseView], 1);
+  EXPECT_EQ(observer.timeDomain, 1);
+  EXPECT_EQ(observer.aliasing, 1);
+}
+
+TEST(FilterSession, MarkersAShapeDoesNotShowChangeNothing) {
+  for (const auto& [shape, marker] : {std::pair{"Low-pass", 1u}, std::pair{"Hilbert", 0u}}) {
+    FilterSession session;
+    session.ApplySpecification(Specification(shape));
+    const std::vector<double> before = Taps(session.Module());
+    RecordingObserver observer;
+    session.SetObserver(&observer);
+    session.DragMarker(kModuleView, marker, 1000);
+    EXPECT_EQ(Taps(session.Module()), before) << shape;
+    EXPECT_EQ(session.Module().UpperCutoff(), 3000.0f) << shape;
+    EXPECT_EQ(session.Module().LowerCutoff(), 300.0f) << shape;
+    EXPECT_EQ(observer.viewChanges[kModuleView] + observer.viewChanges[kPhaseView], 0) << shape;
+  }
 }
 
 }  // namespace
