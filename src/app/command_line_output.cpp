@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/atomic_file_writer.h"
 #include "runtime/file_object.h"
+#include "storage/atomic_file_writer.h"
 
 namespace tapsmith {
 namespace {
