@@ -68,6 +68,9 @@ class MainWindow final : public Zell_FrameWindow {
   // Shows a command's message in a message box (nothing when empty).
   void ShowCommandMessage(const CommandMessage& message);
 
+  // Shows page 0 "Frequency domain", 1 "Time domain" or 2 "Aliasing".
+  void SelectPage(uint32_t page);
+
   // The number format of tap values and the "Exponential floating-point
   // format" menu item; stored in the settings.
   void SetExponential(bool exponential);
