@@ -18,10 +18,14 @@ void PageZoom::SetFullRange(double left, double right) {
   ScrollTo(position_);
 }
 
-bool PageZoom::KeepVisibleAtLeast(double units) {
+bool PageZoom::KeepMinimumVisible() {
   uint32_t level = level_;
-  while (level > 0 && units * std::ldexp(1.0, static_cast<int>(level)) > fullWidth_) --level;
+  while (level > 0 && minimumVisible_ * std::ldexp(1.0, static_cast<int>(level)) > fullWidth_) --level;
   return SetLevel(level);
+}
+
+bool PageZoom::CanZoomIn() const {
+  return level_ < kMaxZoomLevel && minimumVisible_ * std::ldexp(1.0, static_cast<int>(level_ + 1)) <= fullWidth_;
 }
 
 double PageZoom::VisibleWidth() const { return std::ldexp(fullWidth_, -static_cast<int>(level_)); }

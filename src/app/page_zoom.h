@@ -27,10 +27,14 @@ class PageZoom {
   double FullLeft() const { return fullLeft_; }
   double FullWidth() const { return fullWidth_; }
 
-  // Lowers the level one step at a time while more than `units` would not fit
-  // into the visible width (the time-domain page keeps at least 10 tap
-  // positions in view). True when the level changed.
-  bool KeepVisibleAtLeast(double units);
+  // At least `units` stay visible (0: no floor): the time-domain page keeps
+  // ten tap positions in view.
+  void SetMinimumVisible(double units) { minimumVisible_ = units; }
+  // Lowers the level one step at a time while fewer than the minimum would
+  // be visible. True when the level changed.
+  bool KeepMinimumVisible();
+  // Whether one more zoom step would stay at or above the minimum.
+  bool CanZoomIn() const;
 
   double VisibleWidth() const;
   // The scroll range: 0 ... MaxScrollPosition().
@@ -48,6 +52,7 @@ class PageZoom {
   double fullLeft_ = 0.0;
   double fullWidth_ = 0.0;
   double position_ = 0.0;
+  double minimumVisible_ = 0.0;
 };
 
 }  // namespace tapsmith

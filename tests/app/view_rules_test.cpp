@@ -111,20 +111,31 @@ TEST(PageZoom, ScrollPositionIsKeptAndBoundedAcrossZoomSteps) {
 
 TEST(PageZoom, TimeDomainKeepsTenTapsInView) {
   PageZoom zoom;
+  zoom.SetMinimumVisible(10);
   zoom.SetFullRange(0, 30);  // 31 taps
+  EXPECT_TRUE(zoom.CanZoomIn());
   zoom.ZoomIn();
-  EXPECT_FALSE(zoom.KeepVisibleAtLeast(10));  // 15 taps in view
+  EXPECT_FALSE(zoom.KeepMinimumVisible());  // 15 taps in view
+  EXPECT_FALSE(zoom.CanZoomIn());
   zoom.ZoomIn();
-  EXPECT_TRUE(zoom.KeepVisibleAtLeast(10));  // 7.5 would be too few
+  EXPECT_TRUE(zoom.KeepMinimumVisible());  // 7.5 would be too few
   EXPECT_EQ(zoom.Level(), 1u);
 
   zoom.SetFullRange(0, 10000);
   for (int i = 0; i < 30; ++i) zoom.ZoomIn();
-  zoom.KeepVisibleAtLeast(10);
+  zoom.KeepMinimumVisible();
   EXPECT_EQ(zoom.Level(), 9u);  // 10000 / 512 >= 10 > 10000 / 1024
   zoom.SetFullRange(0, 8);      // fewer taps than ten: no zoom at all
-  zoom.KeepVisibleAtLeast(10);
+  zoom.KeepMinimumVisible();
   EXPECT_EQ(zoom.Level(), 0u);
+  EXPECT_FALSE(zoom.CanZoomIn());
+
+  PageZoom frequency;  // no floor
+  frequency.SetFullRange(0, 1);
+  for (int i = 0; i < 29; ++i) frequency.ZoomIn();
+  EXPECT_TRUE(frequency.CanZoomIn());
+  frequency.ZoomIn();
+  EXPECT_FALSE(frequency.CanZoomIn());
 }
 
 struct GridCase {
