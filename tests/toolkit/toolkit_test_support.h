@@ -25,7 +25,7 @@ class ToolkitTest : public ::testing::Test {
 };
 
 struct MouseEvent {
-  int kind;
+  MouseKind kind;
   int32_t x;
   int32_t y;
 };
@@ -39,11 +39,11 @@ class ProbeWindow : public Zell_Window {
     ++paints;
     Zell_Window::Paint();
   }
-  void OnMouse(int kind, uint32_t keys, int32_t mx, int32_t my, int32_t delta) override {
+  void OnMouse(MouseKind kind, uint32_t keys, int32_t mx, int32_t my, int32_t delta) override {
     mice.push_back({kind, mx, my});
     Zell_Window::OnMouse(kind, keys, mx, my, delta);
   }
-  int OnKey(int kind, uint32_t key) override {
+  bool OnKey(KeyKind kind, uint32_t key) override {
     keys.push_back({kind, key});
     return Zell_Window::OnKey(kind, key);
   }
@@ -53,7 +53,7 @@ class ProbeWindow : public Zell_Window {
   }
   int paints = 0;
   std::vector<MouseEvent> mice;
-  std::vector<std::pair<int, uint32_t>> keys;
+  std::vector<std::pair<KeyKind, uint32_t>> keys;
   std::vector<bool> focusEvents;
 };
 
@@ -68,7 +68,7 @@ inline ProbeWindow* MakeTopWindow(int32_t x, int32_t y, int32_t w, int32_t h, ui
 // The colour (0x00BBGGRR) at a point of a native window as last presented.
 inline uint32_t ColourAt(const Zell_Window* native, int32_t x, int32_t y) {
   uint32_t pixel = 0;
-  EXPECT_TRUE(HeadlessPixel(native->nativeHandle, x, y, pixel)) << x << "," << y;
+  EXPECT_TRUE(HeadlessPixel(native->NativeHandle(), x, y, pixel)) << x << "," << y;
   return ColourFromPixel(pixel);
 }
 
