@@ -234,7 +234,6 @@ void* GetWindowUserData(NativeWindow window);
 void SetWindowUserData(NativeWindow window, void* userData);
 uint32_t GetWindowStyle(NativeWindow window);
 void SetWindowStyle(NativeWindow window, uint32_t style);
-WindowKind GetWindowKind(NativeWindow window);
 NativeWindow GetWindowOwner(NativeWindow window);
 
 // UTF-8; invalid sequences are dropped by the back end.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runtime/file_object.h"
 #include "runtime/utf.h"
 #include "storage/settings_text.h"
 
@@ -389,7 +390,7 @@ bool RegistryKey::Open(std::string_view configFolder, std::string_view keyPath) 
 }
 
 bool RegistryKey::Create(std::string_view configFolder, std::string_view keyPath) {
-  if (!Load(configFolder, keyPath) || !CreateParentFolders(path_)) {
+  if (!Load(configFolder, keyPath) || !MakeDirectories(path_.c_str(), true)) {
     file_.Close();
     return false;
   }
