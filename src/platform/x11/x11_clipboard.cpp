@@ -30,13 +30,13 @@ size_t ChunkBytes(Display* display) {
 void Utf16ToUtf8(std::u16string_view text, ZoneVector<char>& out) {
   UtfExtent extent = MeasureUtf16AsUtf8(text);
   out.resize(extent.produced);
-  ConvertUtf16ToUtf8(text.substr(0, extent.consumed), out.data());
+  ConvertUtf16ToUtf8(text, out.data());
 }
 
 void Utf8ToUtf16(std::string_view text, ZoneVector<char16_t>& out) {
   UtfExtent extent = MeasureUtf8AsUtf16(text);
   out.resize(extent.produced);
-  ConvertUtf8ToUtf16(text.substr(0, extent.consumed), out.data());
+  ConvertUtf8ToUtf16(text, out.data());
 }
 
 }  // namespace
@@ -92,7 +92,7 @@ void X11BackEnd::AnswerSelectionRequest(XSelectionRequestEvent& request) {
       std::string_view text(clipboardText_.data(), clipboardText_.size());
       size_t position = 0;
       char32_t codePoint;
-      while (DecodeUtf8(text, position, codePoint)) latin.push_back(codePoint <= 0xFF ? codePoint : '?');
+      while (DecodeUtf8Replacing(text, position, codePoint)) latin.push_back(codePoint <= 0xFF ? codePoint : '?');
       SendAnswer(request.requestor, property, XA_STRING, latin.data(), latin.size());
       reply.xselection.property = property;
     } else if (request.target == atoms_.timestamp) {

@@ -247,7 +247,7 @@ void X11BackEnd::TranslateKey(NativeWindowRecord& window, XKeyEvent& event) {
   std::string_view bytes(text, static_cast<size_t>(length));
   size_t position = 0;
   char32_t codePoint;
-  while (DecodeUtf8(bytes, position, codePoint)) {
+  while (DecodeUtf8Replacing(bytes, position, codePoint)) {
     if (codePoint != 0x7F) ReportCharacter(window, codePoint, time);  // Delete types nothing
   }
 }
