@@ -150,6 +150,9 @@ namespace {
 void NoteHandedOut(const Message& message) {
   bool* keys = State().keyDown;
   switch (message.code) {
+    case kMessageCancelMode:
+      if (NativeWindowRecord* record = FindWindowRecord(message.window)) record->cancelQueued = false;
+      break;
     case kMessageKeyDown:
     case kMessageKeyUp:
       if (message.wParam < kVirtualKeyCount) keys[message.wParam] = message.code == kMessageKeyDown;
@@ -402,7 +405,9 @@ void CancelPopupsOf(NativeWindow owner) {
   NativeWindowRecord* const* windows = AllWindowRecords(count);
   for (size_t i = 0; i < count; ++i) {
     NativeWindowRecord& window = *windows[i];
-    if (window.kind != kWindowFramed && window.visible && window.id != owner && TopOwnerOf(window) == owner) {
+    if (window.kind != kWindowFramed && window.visible && !window.cancelQueued && window.id != owner &&
+        TopOwnerOf(window) == owner) {
+      window.cancelQueued = true;
       PostMessage(window.id, kMessageCancelMode);
     }
   }

@@ -26,6 +26,7 @@ struct NativeWindowRecord : ZoneObject {
   bool maximised = false;
   bool minimised = false;
   bool topmost = false;
+  bool cancelQueued = false;  // a kMessageCancelMode waits in the queue (one is enough)
   void* userData = nullptr;
   ZoneVector<char> title;  // UTF-8, no terminator
   void* backEndData = nullptr;
