@@ -207,6 +207,17 @@ class X11Fixture : public ::testing::Test {
     XFlush(probe_);
   }
 
+  // The server's time now, read from the event of a property change.
+  Time ProbeServerTime() {
+    Window window = XCreateSimpleWindow(probe_, DefaultRootWindow(probe_), 0, 0, 1, 1, 0, 0, 0);
+    XSelectInput(probe_, window, PropertyChangeMask);
+    XChangeProperty(probe_, window, XA_WM_NAME, XA_STRING, 8, PropModeReplace, nullptr, 0);
+    XEvent event;
+    XWindowEvent(probe_, window, PropertyChangeMask, &event);
+    XDestroyWindow(probe_, window);
+    return event.xproperty.time;
+  }
+
   uint32_t windowClass_ = 0;
   Display* probe_ = nullptr;
 };

@@ -39,17 +39,6 @@ class X11ManagedTest : public X11Fixture {
     return actions;
   }
 
-  // The server's time now, read from the event of a property change.
-  Time ProbeServerTime() {
-    Window window = XCreateSimpleWindow(probe_, DefaultRootWindow(probe_), 0, 0, 1, 1, 0, 0, 0);
-    XSelectInput(probe_, window, PropertyChangeMask);
-    XChangeProperty(probe_, window, XA_WM_NAME, XA_STRING, 8, PropModeReplace, nullptr, 0);
-    XEvent event;
-    XWindowEvent(probe_, window, PropertyChangeMask, &event);
-    XDestroyWindow(probe_, window);
-    return event.xproperty.time;
-  }
-
   static std::unique_ptr<testing::X11TestServer> server_;
 };
 std::unique_ptr<testing::X11TestServer> X11ManagedTest::server_;

@@ -77,6 +77,8 @@ void X11BackEnd::HandOverClipboard() {
       }
       Translate(event);
     }
+    // A manager that went away will not answer.
+    if (XGetSelectionOwner(display_, atoms_.clipboardManager) == None) return;
     pollfd descriptor{ConnectionNumber(display_), POLLIN, 0};
     poll(&descriptor, 1, 10);
   }
