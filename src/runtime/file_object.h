@@ -6,7 +6,8 @@
 //
 // In cache mode (a cache size above 0) a worker thread of its own performs the
 // writes in the background, in order, and keeps a read-ahead window of the
-// cache size; reads first wait until every queued write is on disk.
+// cache size; reads first wait until every queued write is on disk. A failed
+// Write calls the failure callback once, after its last byte was tried.
 //
 // Operations on an object that is not open return 0 and touch nothing.
 #pragma once

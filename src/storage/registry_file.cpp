@@ -90,7 +90,7 @@ void AppendUtf16Le(std::u16string_view units, ZoneString& out) {
 // UTF-8 text to the registry's string bytes; false for malformed UTF-8.
 bool StringBytesFromUtf8(std::string_view text, ZoneString& out) {
   UtfExtent extent = MeasureUtf8AsUtf16(text);
-  if (extent.consumed != text.size()) return false;
+  if (extent.replaced != 0) return false;
   ZoneVector<char16_t> units(extent.produced + 1);
   ConvertUtf8ToUtf16(text, units.data());
   units[extent.produced] = 0;
@@ -113,7 +113,7 @@ bool QuotableText(std::string_view data, ZoneString& text) {
   if (units[count] != 0) return false;
   std::u16string_view view(units.data(), count);
   UtfExtent extent = MeasureUtf16AsUtf8(view);
-  if (extent.consumed != count) return false;
+  if (extent.replaced != 0) return false;
   text.resize(extent.produced);
   ConvertUtf16ToUtf8(view, text.data());
   return true;
