@@ -96,6 +96,9 @@ class PlatformBackEnd : public ZoneObject {
 };
 
 PlatformBackEnd* CreateHeadlessBackEnd();
+// Wraps a back end so that each call checks it comes from the calling
+// (GUI) thread; takes ownership.
+PlatformBackEnd* CheckGuiThread(PlatformBackEnd* backEnd);
 #if TAPSMITH_HAVE_X11
 // Null when no display can be opened.
 PlatformBackEnd* CreateX11BackEnd();

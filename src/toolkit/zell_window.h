@@ -6,8 +6,9 @@
 //
 // Threads: windows are created, painted and destroyed on the GUI thread.
 // `state` and `options` change only by atomic read-modify-write, so the
-// auto-repeat worker may set widget bits, Invalidate and SetEnabled (a native
-// window posts that to the GUI thread as message 0x8000).
+// auto-repeat worker may set widget bits, Invalidate, SetText and SetEnabled;
+// what these need of the platform is posted to the GUI thread
+// (toolkit/gui_thread.h). Everything else belongs to the GUI thread.
 #pragma once
 
 #include <atomic>
@@ -62,9 +63,6 @@ enum WindowStateBits : uint32_t {
   kStateFirstWidget = 0x10000,
 };
 
-// The toolkit's own message: enable (wParam 1) or disable (0) a native window,
-// posted when SetEnabled is called off the GUI thread.
-inline constexpr uint32_t kMessageEnableWindow = 0x8000;
 // The platform's rectangle-limiting message while the user drags a border
 // (wParam: SizingEdge, lParam: PlatformRect* of the client rectangle).
 inline constexpr uint32_t kMessageSizing = 0x0214;
@@ -160,6 +158,7 @@ class Zell_Window : public ZoneObject {
 
   // ---- Text, geometry, visibility (zell_window.cpp, window_geometry.cpp) ----
   std::string_view Text() const { return text.View(); }
+  // Any thread; a native window's title follows on the GUI thread.
   void SetText(std::string_view utf8);
   void ToScreen(int32_t& px, int32_t& py) const;
   [[nodiscard]] bool MonitorArea(int32_t& px, int32_t& py, PlatformRect& rect) const;
@@ -172,6 +171,7 @@ class Zell_Window : public ZoneObject {
   void Hide();
   void Maximize();
   void Restore();
+  // SetEnabled from another thread takes effect when the GUI thread runs it.
   // This window's own enabled flag; IsEnabledChain adds the ancestors.
   bool IsEnabled() const { return enabled.load(std::memory_order_acquire) != 0; }
   bool IsEnabledChain() const;
@@ -290,6 +290,8 @@ class Zell_Window : public ZoneObject {
   // Any bits; controls keep to their widget bits.
   uint32_t SetState(uint32_t bits) { return state.fetch_or(bits, std::memory_order_acq_rel); }
   uint32_t ClearState(uint32_t bits) { return state.fetch_and(~bits, std::memory_order_acq_rel); }
+  // Off the GUI thread: posts SetEnabled(enable) to it and returns true.
+  bool EnableOnGuiThread(bool enable);
   // The base translation of mouse messages into OnMouse on the routed target.
   void RouteMouse(MouseKind kind, uint32_t keys, int32_t mx, int32_t my, int32_t wheelDelta);
 
