@@ -30,7 +30,7 @@ PendingTasks& Pending() {
 
 }  // namespace
 
-bool OnGuiThreadOf(const Zell_Window* window) { return CurrentThreadId() == window->ownerThread; }
+bool OnGuiThreadOf(const Zell_Window* window) { return CurrentThreadId() == window->OwnerThread(); }
 
 bool RunOnGuiThread(Zell_Window* target, GuiTask task, void* context) {
   if (!target || !task) return false;
