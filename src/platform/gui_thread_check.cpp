@@ -28,6 +28,7 @@ class GuiThreadCheckedBackEnd final : public PlatformBackEnd {
   ~GuiThreadCheckedBackEnd() override { delete inner_; }
 
   PlatformKind Kind() const override { return inner_->Kind(); }
+  PlatformBackEnd* Inner() const { return inner_; }
 
   bool CreateWindow(NativeWindowRecord& window, const WindowClassRecord& windowClass) override {
     Check("CreateWindow");
@@ -57,6 +58,10 @@ class GuiThreadCheckedBackEnd final : public PlatformBackEnd {
     Check("ApplyTopmost");
     inner_->ApplyTopmost(window);
   }
+  void ApplyEnabled(NativeWindowRecord& window) override {
+    Check("ApplyEnabled");
+    inner_->ApplyEnabled(window);
+  }
   void Show(NativeWindowRecord& window, ShowCommand command) override {
     Check("Show");
     inner_->Show(window, command);
@@ -78,9 +83,9 @@ class GuiThreadCheckedBackEnd final : public PlatformBackEnd {
     Check("RequestFocus");
     inner_->RequestFocus(window);
   }
-  void Capture(NativeWindowRecord* window) override {
+  bool Capture(NativeWindowRecord* window, bool popup) override {
     Check("Capture");
-    inner_->Capture(window);
+    return inner_->Capture(window, popup);
   }
   void PointerPosition(int32_t& x, int32_t& y) override {
     Check("PointerPosition");
@@ -118,6 +123,10 @@ class GuiThreadCheckedBackEnd final : public PlatformBackEnd {
     Check("DoubleClickTime");
     return inner_->DoubleClickTime();
   }
+  int32_t DoubleClickDistance() override {
+    Check("DoubleClickDistance");
+    return inner_->DoubleClickDistance();
+  }
   void CollectEvents() override {
     Check("CollectEvents");
     inner_->CollectEvents();
@@ -146,6 +155,12 @@ class GuiThreadCheckedBackEnd final : public PlatformBackEnd {
 
 PlatformBackEnd* CheckGuiThread(PlatformBackEnd* backEnd) {
   return backEnd ? new GuiThreadCheckedBackEnd(backEnd) : nullptr;
+}
+
+PlatformBackEnd* RunningBackEnd() {
+  // InitialisePlatform always installs the wrapped back end.
+  auto* checked = static_cast<GuiThreadCheckedBackEnd*>(State().backEnd);
+  return checked ? checked->Inner() : nullptr;
 }
 
 uint32_t PlatformCallsOffGuiThread() { return gOffThreadCalls.load(); }
