@@ -138,11 +138,6 @@ void SetWindowStyle(NativeWindow window, uint32_t style) {
   State().backEnd->ApplyStyle(*record);
 }
 
-WindowKind GetWindowKind(NativeWindow window) {
-  NativeWindowRecord* record = FindWindowRecord(window);
-  return record ? record->kind : kWindowPopup;
-}
-
 NativeWindow GetWindowOwner(NativeWindow window) {
   NativeWindowRecord* record = FindWindowRecord(window);
   return record ? record->owner : 0;

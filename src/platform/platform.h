@@ -247,7 +247,6 @@ void* GetWindowUserData(NativeWindow window);
 void SetWindowUserData(NativeWindow window, void* userData);
 uint32_t GetWindowStyle(NativeWindow window);
 void SetWindowStyle(NativeWindow window, uint32_t style);
-WindowKind GetWindowKind(NativeWindow window);
 // Changes a pop-up's role; takes effect the next time it is shown.
 void SetWindowPopupRole(NativeWindow window, PopupRole role);
 NativeWindow GetWindowOwner(NativeWindow window);

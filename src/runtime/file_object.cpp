@@ -50,7 +50,9 @@ bool MakeDirectories(const char* path, bool lastIsFileName) {
   }
   if (deepest.empty()) return true;
   struct stat status;
-  return stat(TextString(deepest).CStr(), &status) == 0 && S_ISDIR(status.st_mode);
+  if (stat(TextString(deepest).CStr(), &status) != 0) return false;
+  if (!S_ISDIR(status.st_mode)) errno = ENOTDIR;  // not the EEXIST of the last mkdir
+  return S_ISDIR(status.st_mode);
 }
 
 // ---- Opening and closing ------------------------------------------------

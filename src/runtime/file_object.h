@@ -33,7 +33,8 @@ using FileFailureCallback = void (*)(void* context, FileObject& file);
 // Creates every directory along a UTF-8 path separated by "/", shortest
 // first, after leading blanks and one leading "/"; the last component too
 // unless it is a file name. Single failures (an existing directory) are
-// ignored; returns whether the deepest directory exists afterwards.
+// ignored; returns whether the deepest directory exists afterwards (when not,
+// errno tells why: ENOTDIR when a file stands in its place).
 bool MakeDirectories(const char* path, bool lastIsFileName);
 
 class FileObject : public ZoneObject {

@@ -221,6 +221,10 @@ TEST_F(FileObjectTest, MakeDirectories) {
   EXPECT_TRUE(MakeDirectories((base + "/p/q/r").c_str(), false));  // existing folders are fine
   WriteFile(base + "/plain", "x");
   EXPECT_FALSE(MakeDirectories((base + "/plain/sub/file").c_str(), true));
+  // A file where the deepest folder should be: the reason a caller reports.
+  errno = 0;
+  EXPECT_FALSE(MakeDirectories((base + "/plain/file").c_str(), true));
+  EXPECT_EQ(errno, ENOTDIR);
 }
 
 // ---- Cache mode ------------------------------------------------------------

@@ -112,7 +112,11 @@ class HeadlessBackEnd final : public PlatformBackEnd {
     bool wasVisible = window.visible;
     window.visible = true;
     Raise(window);
-    if (!wasVisible) ReportExposed(window);
+    if (!wasVisible) {
+      ReportExposed(window);
+    } else {
+      Reshape(window);  // maximised or restored in place
+    }
     if (command != ShowCommand::kShowInactive && window.kind == kWindowFramed && window.enabled) {
       ReportFocus(&window);
     }
@@ -132,10 +136,30 @@ class HeadlessBackEnd final : public PlatformBackEnd {
     stacking_.insert(position, window.id);
   }
 
-  void Move(NativeWindowRecord& window) override {
+  void Move(NativeWindowRecord& window) override { Reshape(window); }
+
+  // Behaves like an X server with north-west bit gravity: a resized window
+  // keeps its image at the top left; only a window that grew is exposed, one
+  // that merely moved or shrank is not, so the program must repaint it itself.
+  void Reshape(NativeWindowRecord& window) {
     HeadlessWindow& data = Data(window);
-    if (data.width != window.rect.Width() || data.height != window.rect.Height()) data.pixels.clear();
-    if (window.visible) ReportExposed(window);
+    int32_t width = window.rect.Width();
+    int32_t height = window.rect.Height();
+    if (width == data.width && height == data.height) return;
+    bool grown = width > data.width || height > data.height;
+    if (!data.pixels.empty()) {
+      ZoneVector<uint32_t> kept(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+      int32_t rows = std::min(height, data.height);
+      int32_t columns = std::min(width, data.width);
+      for (int32_t y = 0; y < rows; ++y) {
+        std::memcpy(&kept[static_cast<size_t>(y) * width], &data.pixels[static_cast<size_t>(y) * data.width],
+                    sizeof(uint32_t) * static_cast<size_t>(columns));
+      }
+      data.pixels.swap(kept);
+    }
+    data.width = width;
+    data.height = height;
+    if (grown && window.visible) ReportExposed(window);
   }
 
   bool Present(NativeWindowRecord& window, const uint32_t* pixels, int, int, int stride,

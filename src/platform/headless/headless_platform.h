@@ -70,7 +70,8 @@ std::string_view HeadlessWindowTitle(NativeWindow window);
 void HeadlessWindowIconSize(NativeWindow window, int& width, int& height);
 bool HeadlessWindowTopmost(NativeWindow window);
 // The window's image as last presented: window-sized, black where nothing was
-// presented; emptied when the size changes.
+// presented. A resized window keeps its image at the top left, and only a
+// window that grew asks for a paint, as on X.
 bool HeadlessReadPixels(NativeWindow window, ZoneVector<uint32_t>& out, int& width, int& height);
 // One pixel, 0x00RRGGBB; false outside the window.
 bool HeadlessPixel(NativeWindow window, int32_t x, int32_t y, uint32_t& out);
