@@ -33,7 +33,7 @@ void SpectrumPlot::SetSamples(const double* samples, uint32_t count, double samp
     if (newRate) samplingRate_ = samplingRate;
   }
   if (newRate) SetHorizontalRange(0.0, samplingRate * 0.5);
-  Invalidate(true);
+  Changed();
 }
 
 void SpectrumPlot::SetAnalysisWindow(uint32_t code) {
@@ -43,7 +43,7 @@ void SpectrumPlot::SetAnalysisWindow(uint32_t code) {
     window_ = code;
     samplesChanged_ = true;
   }
-  Invalidate(true);
+  Changed();
 }
 
 void SpectrumPlot::RefreshPoints() {

@@ -32,8 +32,13 @@ Plot::Plot(Zell_Window* parent, int32_t x, int32_t y, int32_t width, int32_t hei
 
 Plot::~Plot() = default;
 
+void Plot::Changed() {
+  SetState(kStateContent);
+  Invalidate(true);
+}
+
 void Plot::Relayout() {
-  SetState(kStateLayout);
+  SetState(kStateLayout | kStateContent);
   Invalidate(true);
 }
 
@@ -197,7 +202,7 @@ void Plot::SetMarker(MarkerAxis axis, uint32_t index, double value, ColourRef co
     auto lock = Lock();
     if (!List(axis).Set(index, value, colour, draggable, showValue)) return;
   }
-  Invalidate(true);
+  Changed();
 }
 
 void Plot::SetMarkerValue(MarkerAxis axis, uint32_t index, double value) {
@@ -206,7 +211,7 @@ void Plot::SetMarkerValue(MarkerAxis axis, uint32_t index, double value) {
     if (index >= List(axis).Count() || List(axis).At(index).value == value) return;
     List(axis).SetValue(index, value);
   }
-  Invalidate(true);
+  Changed();
 }
 
 void Plot::SetMarkerName(MarkerAxis axis, uint32_t index, std::string_view name, bool showName) {
@@ -217,7 +222,7 @@ void Plot::SetMarkerName(MarkerAxis axis, uint32_t index, std::string_view name,
     marker.name = TextString(name);
     marker.showName = showName ? 1 : 0;
   }
-  Invalidate(true);
+  Changed();
 }
 
 void Plot::SetMarkerCallbacks(MarkerAxis axis, uint32_t index, WindowCallback<uint32_t>::Function onChange,
@@ -229,7 +234,7 @@ void Plot::SetMarkerCallbacks(MarkerAxis axis, uint32_t index, WindowCallback<ui
     marker.onChange.Set(onChange, changeContext);
     marker.onText.Set(onText, textContext);
   }
-  Invalidate(true);
+  Changed();
 }
 
 void Plot::SetMarkerListCallbacks(MarkerAxis axis, WindowCallback<uint32_t>::Function onChange, void* changeContext,
@@ -242,7 +247,7 @@ void Plot::SetMarkerListCallbacks(MarkerAxis axis, WindowCallback<uint32_t>::Fun
     list.onText.Set(onText, textContext);
     list.onDraw.Set(onDraw, drawContext);
   }
-  Invalidate(true);
+  Changed();
 }
 
 double Plot::MarkerValue(MarkerAxis axis, uint32_t index) const {
@@ -273,11 +278,33 @@ void Plot::DrawLine(ColourRef colour, int32_t x0, int32_t y0, int32_t x1, int32_
 
 // ---- Painting ----
 
+bool Plot::SameLook(const PlatformRect& content, bool enabled) const {
+  const PlatformRect& last = look_.content;
+  return content.left == last.left && content.top == last.top && content.right == last.right &&
+         content.bottom == last.bottom && enabled == look_.enabled && backColour == look_.back &&
+         fontSize == look_.fontSize && fontStyle == look_.fontStyle && fontFace.View() == look_.fontFace.View();
+}
+
 void Plot::Paint() {
   auto lock = Lock();
   const PlatformRect content = clipRect;  // inside the frame
-  // A new back buffer holds nothing of the last layout.
-  if ((ClearState(kStateLayout) & kStateLayout) || HasState(kStateNewBuffer)) LayOut(content);
+  const uint32_t marks = ClearState(kStateLayout | kStateContent);
+  const bool layout = (marks & kStateLayout) != 0;
+  const bool enabled = IsEnabledChain();
+  const bool sameLook = SameLook(content, enabled);
+  // A new back buffer holds nothing of the last paint.
+  const bool newBuffer = HasState(kStateNewBuffer);
+  if (!layout && !newBuffer && sameLook && !(marks & kStateContent) && !ContentOutOfDate()) return;
+  if (layout || newBuffer || !sameLook) {
+    LayOut(content);
+    ++layoutVersion_;
+    look_.content = content;
+    look_.enabled = enabled;
+    look_.back = backColour;
+    look_.fontSize = fontSize;
+    look_.fontStyle = fontStyle;
+    look_.fontFace = TextString(fontFace.View());
+  }
   if (area_.right <= area_.left || area_.bottom <= area_.top) return;
   clipRect = IntersectRects(area_, content);
   PaintArea(area_);
@@ -385,7 +412,7 @@ void Plot::DragTo(int32_t mx, int32_t my) {
     if (value == List(axis).At(index).value) return;
     List(axis).SetValue(index, value);
   }
-  Invalidate(true);
+  Changed();
   WindowWatch watch(this);
   RaiseMarkerChange(axis, index);
   if (!watch.Alive() || !dragging_) return;

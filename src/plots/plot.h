@@ -9,6 +9,10 @@
 // horizontal labels, and the resulting plot area is remembered; then the area
 // (PaintArea), the overlay (PaintOverlay), the marker lines on the horizontal
 // axis with their labels and the width indicator, and the level markers.
+// A repaint with nothing changed (no setter, size, font, colour, enabled
+// state or, for the response views, design) keeps the image the window's
+// back buffer already holds. Whoever changes what a callback draws (a label
+// text callback, a drawing callback) calls Refresh().
 //
 // Threads: painting and input run on the GUI thread. The setters may be
 // called from any thread: each takes the plot's lock while it changes the
@@ -115,6 +119,9 @@ class Plot : public Zell_Window {
   // plot's coordinates, for a tooltip; an empty text when the drag ends.
   WindowCallback<std::string_view, int32_t, int32_t> onDragTip;
 
+  // Paints the content again at the next paint, though no setter changed it.
+  void Refresh() { Changed(); }
+
   // ---- Layout ----
   // The plot area of the last layout (window coordinates, right/bottom exclusive).
   PlatformRect PlotArea() const { return area_; }
@@ -143,9 +150,18 @@ class Plot : public Zell_Window {
   // Draws over the area after it was filled; nothing in the base layers.
   virtual void PaintOverlay(const PlatformRect& area);
 
+  // True when what the plot shows changed without a setter (the response
+  // views' designs); a paint then draws the content again.
+  virtual bool ContentOutOfDate() const { return false; }
+
   std::unique_lock<std::recursive_mutex> Lock() const { return std::unique_lock<std::recursive_mutex>(mutex_); }
+  // Marks the content out of date and invalidates.
+  void Changed();
   // Marks the layout (labels, steps, plot area) out of date and invalidates.
   void Relayout();
+  // Counts the layouts: what is drawn from the layout's ticks and area is out
+  // of date when it changed.
+  uint64_t LayoutVersion() const { return layoutVersion_; }
   // The level format in force (linear or the plot's own).
   const char* VerticalFormat() const;
   MarkerList& List(MarkerAxis axis) { return axis == MarkerAxis::kHorizontal ? horizontal_ : vertical_; }
@@ -159,7 +175,19 @@ class Plot : public Zell_Window {
   void DrawLine(ColourRef colour, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 
  private:
-  static constexpr uint32_t kStateLayout = kStateFirstWidget;  // the layout is out of date
+  static constexpr uint32_t kStateLayout = kStateFirstWidget;        // the layout is out of date
+  static constexpr uint32_t kStateContent = kStateFirstWidget << 1;  // the content is out of date
+
+  // What the last paint drew with besides the plot's own state.
+  struct Look {
+    PlatformRect content;
+    bool enabled = true;
+    ColourRef back = 0;
+    int32_t fontSize = 0;
+    uint32_t fontStyle = 0;
+    TextString fontFace;
+  };
+  bool SameLook(const PlatformRect& content, bool enabled) const;
 
   void LayOut(const PlatformRect& content);
   void ChooseVerticalTicks(int32_t paneHeight);
@@ -189,7 +217,9 @@ class Plot : public Zell_Window {
   MarkerList horizontal_, vertical_;
   TextString label_;  // the plot's tick label buffer
 
-  // The last layout.
+  // The last layout and paint.
+  Look look_;
+  uint64_t layoutVersion_ = 0;
   PlatformRect area_;
   int32_t textHeight_ = 0;
   double horizontalStepInUse_ = 0.0;

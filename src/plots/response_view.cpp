@@ -26,7 +26,7 @@ void ResponseView::SetFilter(FirFilter* design) {
     if (design_) design_->MarkTapsChanged();
   }
   PlaceCutoffMarkers();
-  Invalidate(true);
+  Changed();
 }
 
 void ResponseView::SetSharedSums(ResponseSums* sums) {
@@ -34,7 +34,9 @@ void ResponseView::SetSharedSums(ResponseSums* sums) {
   shared_ = sums;
 }
 
-void ResponseView::DesignChanged() { Invalidate(true); }
+void ResponseView::DesignChanged() { Changed(); }
+
+bool ResponseView::ContentOutOfDate() const { return design_ && design_->TapsChanged(); }
 
 void ResponseView::PlaceCutoffMarkers() {
   {
@@ -52,7 +54,7 @@ void ResponseView::PlaceCutoffMarkers() {
       return;
     }
   }
-  Invalidate(true);
+  Changed();
 }
 
 void ResponseView::OnMarkerChange(void* context, Zell_Window*, uint32_t index) {

@@ -62,6 +62,7 @@ class ResponseView : public SpectrumPlot {
 
  protected:
   void PaintOverlay(const PlatformRect& area) override;
+  bool ContentOutOfDate() const override;
 
  private:
   static void OnMarkerChange(void* context, Zell_Window* sender, uint32_t index);

@@ -27,14 +27,16 @@ void SampledPlot::SetPointCount(uint32_t points) {
   bool changed;
   {
     auto lock = Lock();
+    bufferOutOfDate_ = true;
     changed = StorePointCount(points);
   }
-  if (changed) Invalidate(true);
+  if (changed) Changed();
 }
 
 bool SampledPlot::StorePointCount(uint32_t points) {
   points = std::max<uint32_t>(points, 1);
   if (points == points_) return false;
+  bufferOutOfDate_ = true;
   ZoneVector<float> resized(std::size_t(points) * channels_, 0.0f);
   const uint32_t kept = std::min(points, points_);
   for (uint32_t c = 0; c < channels_; ++c) {
@@ -49,14 +51,16 @@ void SampledPlot::SetPointSpacing(double first, double step) {
   bool changed;
   {
     auto lock = Lock();
+    bufferOutOfDate_ = true;
     changed = StorePointSpacing(first, step);
   }
-  if (changed) Invalidate(true);
+  if (changed) Changed();
 }
 
 bool SampledPlot::StorePointSpacing(double first, double step) {
   if (!(step > 0.0) || !std::isfinite(step)) step = 1.0;
   if (first == firstValue_ && step == pointStep_) return false;
+  bufferOutOfDate_ = true;
   firstValue_ = first;
   pointStep_ = step;
   return true;
@@ -65,23 +69,26 @@ bool SampledPlot::StorePointSpacing(double first, double step) {
 void SampledPlot::SetCurveData(const double* values, uint32_t count, uint32_t channels) {
   {
     auto lock = Lock();
+    bufferOutOfDate_ = true;
     ResizeChannels(channels);
     for (uint32_t c = 0; c < channels_; ++c) {
       FillTimeDomainRow(values, values ? count : 0, channels_, c, values_.data() + std::size_t(c) * points_, points_);
     }
   }
-  Invalidate(true);
+  Changed();
 }
 
 void SampledPlot::SetCurveRow(uint32_t channel, uint32_t channels, const float* values, uint32_t count) {
   {
     auto lock = Lock();
+    bufferOutOfDate_ = true;
     StoreCurveRow(channel, channels, values, count);
   }
-  Invalidate(true);
+  Changed();
 }
 
 void SampledPlot::StoreCurveRow(uint32_t channel, uint32_t channels, const float* values, uint32_t count) {
+  bufferOutOfDate_ = true;
   ResizeChannels(std::max(channels, channel + 1));
   float* row = values_.data() + std::size_t(channel) * points_;
   const uint32_t shown = values ? std::min(count, points_) : 0;
@@ -95,61 +102,67 @@ void SampledPlot::StoreCurveRow(uint32_t channel, uint32_t channels, const float
 void SampledPlot::SetChannelColour(uint32_t channel, ColourRef colour) {
   {
     auto lock = Lock();
+    bufferOutOfDate_ = true;
     if (channel >= channelColours_.size()) channelColours_.resize(channel + 1, kCurveColour);
     if (channelColours_[channel] == colour) return;
     channelColours_[channel] = colour;
   }
-  Invalidate(true);
+  Changed();
 }
 
 void SampledPlot::SetPointSize(double radius) {
   {
     auto lock = Lock();
+    bufferOutOfDate_ = true;
     radius = radius > 0.0 && std::isfinite(radius) ? radius : 0.0;
     if (radius == pointSize_) return;
     pointSize_ = radius;
   }
-  Invalidate(true);
+  Changed();
 }
 
 void SampledPlot::SetColourRanges(const ColourRange* ranges, uint32_t count) {
   {
     auto lock = Lock();
+    bufferOutOfDate_ = true;
     ranges_.clear();
     for (uint32_t i = 0; i < count; ++i) {
       ranges_.push_back(ColourRange{ranges[i].first, ranges[i].last, PixelFromColour(ranges[i].colour)});
     }
   }
-  Invalidate(true);
+  Changed();
 }
 
 void SampledPlot::SetStems(bool stems) {
   {
     auto lock = Lock();
+    bufferOutOfDate_ = true;
     if (stems == stems_) return;
     stems_ = stems;
   }
-  Invalidate(true);
+  Changed();
 }
 
 void SampledPlot::SetHorizontalMinorDivisions(uint32_t divisions) {
   {
     auto lock = Lock();
+    bufferOutOfDate_ = true;
     divisions = std::max<uint32_t>(divisions, 1);
     if (divisions == horizontalMinor_) return;
     horizontalMinor_ = divisions;
   }
-  Invalidate(true);
+  Changed();
 }
 
 void SampledPlot::SetVerticalMinorDivisions(uint32_t divisions) {
   {
     auto lock = Lock();
+    bufferOutOfDate_ = true;
     divisions = std::max<uint32_t>(divisions, 1);
     if (divisions == verticalMinor_) return;
     verticalMinor_ = divisions;
   }
-  Invalidate(true);
+  Changed();
 }
 
 void SampledPlot::PaintArea(const PlatformRect& area) {
@@ -157,25 +170,30 @@ void SampledPlot::PaintArea(const PlatformRect& area) {
   const int32_t width = area.right - area.left;
   const int32_t height = area.bottom - area.top;
   if (width < 1 || height < 1) return;
-  // A buffer that cannot take the new size keeps its old one, drawn at that
-  // size and stretched to the area.
-  if (!ResizeImage(pixels_, width, height) && !pixels_.pixels) {
-    Plot::PaintArea(area);
-    return;
-  }
-  const int32_t bufferWidth = pixels_.width;
-  const int32_t bufferHeight = pixels_.height;
-  ImageFill(pixels_, PixelFromColour(Colours().area));
-  RasteriseGrid(bufferWidth, bufferHeight);
-  const uint32_t panes = PanesInUse();
-  const int32_t pitch = bufferHeight / static_cast<int32_t>(panes);
-  if (pitch > 0) {
-    for (uint32_t c = 0; c < channels_; ++c) {
-      const uint32_t pane = (PlotFlags() & kPlotMultiPane) ? std::min(c, panes - 1) : 0;
-      RasteriseCurve(c, bufferWidth, static_cast<int32_t>(pane) * pitch, pitch);
+  const bool enabled = IsEnabledChain();
+  const bool sized = pixels_.pixels && pixels_.width == width && pixels_.height == height;
+  if (bufferOutOfDate_ || !sized || bufferLayout_ != LayoutVersion() || bufferEnabled_ != enabled) {
+    // A buffer that cannot take the new size keeps its old one, drawn at
+    // that size and stretched to the area.
+    if (!ResizeImage(pixels_, width, height) && !pixels_.pixels) {
+      Plot::PaintArea(area);
+      return;
     }
+    ImageFill(pixels_, PixelFromColour(Colours().area));
+    RasteriseGrid(pixels_.width, pixels_.height);
+    const uint32_t panes = PanesInUse();
+    const int32_t pitch = pixels_.height / static_cast<int32_t>(panes);
+    if (pitch > 0) {
+      for (uint32_t c = 0; c < channels_; ++c) {
+        const uint32_t pane = (PlotFlags() & kPlotMultiPane) ? std::min(c, panes - 1) : 0;
+        RasteriseCurve(c, pixels_.width, static_cast<int32_t>(pane) * pitch, pitch);
+      }
+    }
+    bufferOutOfDate_ = false;
+    bufferLayout_ = LayoutVersion();
+    bufferEnabled_ = enabled;
   }
-  PaintImage(pixels_, area.left, area.top, width, height, 0, 0, bufferWidth, bufferHeight);
+  PaintImage(pixels_, area.left, area.top, width, height, 0, 0, pixels_.width, pixels_.height);
 }
 
 void SampledPlot::RasteriseGrid(int32_t width, int32_t height) {

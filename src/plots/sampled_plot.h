@@ -93,6 +93,11 @@ class SampledPlot : public Plot {
   uint32_t horizontalMinor_ = 5;
   uint32_t verticalMinor_ = 2;
   PixelImage pixels_;
+  // The buffer holds the grid and curves of layout `bufferLayout_`, drawn
+  // enabled or not, unless a setter changed what it shows since.
+  bool bufferOutOfDate_ = true;
+  uint64_t bufferLayout_ = 0;
+  bool bufferEnabled_ = true;
 };
 
 }  // namespace tapsmith

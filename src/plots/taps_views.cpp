@@ -49,7 +49,7 @@ void AliasingView::Compute(AliasingRequest request) {
     RemovePlotFlags(kPlotLinearLevel);
   }
   SetHorizontalRange(0.0, curves_.Span());
-  Invalidate(true);
+  Changed();
 }
 
 }  // namespace tapsmith

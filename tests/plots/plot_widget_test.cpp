@@ -253,6 +253,34 @@ TEST_F(SampledPlotTest, DraggingSetsTheValueAndCallsBack) {
   EXPECT_EQ(At(plot, 63, 40), 0xFF0000u);
 }
 
+TEST_F(SampledPlotTest, UnchangedRepaintKeepsTheImageRefreshDrawsAgain) {
+  auto* plot = MakeGrid64();
+  plot->SetMarkerCount(MarkerAxis::kVertical, 1);
+  plot->SetMarker(MarkerAxis::kVertical, 0, 0.5, 0x0000FF, false, true);
+  int asked = 0;
+  plot->SetMarkerListCallbacks(
+      MarkerAxis::kVertical, nullptr, nullptr,
+      [](void* context, Zell_Window*, uint32_t, TextString& text) {
+        ++*static_cast<int*>(context);
+        text.Append("L");
+        return true;
+      },
+      &asked, nullptr, nullptr);
+  FlushMessages();
+  const int painted = asked;
+  EXPECT_GE(painted, 1);
+  plot->Invalidate(true);
+  FlushMessages();
+  EXPECT_EQ(asked, painted);       // the back buffer already holds the image
+  EXPECT_EQ(At(plot, 30, 12), 0x0000FFu);
+  plot->Refresh();                 // what the callback says may have changed
+  FlushMessages();
+  EXPECT_EQ(asked, painted + 1);
+  plot->SetEnabled(false);         // a change of look paints again
+  FlushMessages();
+  EXPECT_EQ(asked, painted + 2);
+}
+
 TEST_F(SampledPlotTest, LevelMarkersFollowANewVerticalRange) {
   auto* plot = MakeGrid64();
   plot->SetMarkerCount(MarkerAxis::kVertical, 2);
