@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <string>
 
-#include "app/filter_session.h"
 #include "exchange/export_formats.h"
 #include "exchange/taps_export.h"
 #include "exchange/taps_parser.h"
+#include "model/filter_session.h"
 
 namespace tapsmith {
 namespace {

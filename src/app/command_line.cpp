@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "app/command_line_request.h"
-#include "app/filter_specification.h"
+#include "model/filter_specification.h"
 
 namespace tapsmith {
 namespace {

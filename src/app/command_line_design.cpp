@@ -13,10 +13,10 @@
 #include "app/command_line.h"
 #include "app/command_line_output.h"
 #include "app/command_line_request.h"
-#include "app/configuration_file.h"
-#include "app/filter_session.h"
 #include "exchange/taps_load.h"
 #include "exchange/taps_table.h"
+#include "model/configuration_file.h"
+#include "model/filter_session.h"
 #include "runtime/file_object.h"
 
 namespace tapsmith {

@@ -7,8 +7,8 @@
 #include <cstdio>
 
 #include "app/command_line_request.h"
-#include "app/filter_session.h"
 #include "exchange/export_formats.h"
+#include "model/filter_session.h"
 #include "runtime/memory_zone.h"
 #include "runtime/text_string.h"
 

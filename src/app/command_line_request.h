@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <optional>
 
-#include "app/filter_session.h"
 #include "exchange/taps_parser.h"
+#include "model/filter_session.h"
 #include "runtime/memory_zone.h"
 
 namespace tapsmith {

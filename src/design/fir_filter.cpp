@@ -9,9 +9,6 @@
 namespace tapsmith {
 namespace {
 
-constexpr float kMinimumSamplingRate = 4.0f;
-constexpr float kMinimumUpperCutoff = 2.0f;
-constexpr float kMinimumLowerCutoff = 1.0f;
 constexpr uint32_t kMinimumTapStorage = 3;
 
 // One hertz below or above a frequency. Where a single-precision value is too

@@ -21,6 +21,10 @@ namespace tapsmith {
 
 // The longest filter a design is given (the FIR size field's maximum).
 inline constexpr uint32_t kMaxDesignTapCount = 10001;
+// The smallest values a design accepts, in Hz; smaller ones are raised to them.
+inline constexpr float kMinimumSamplingRate = 4.0f;
+inline constexpr float kMinimumUpperCutoff = 2.0f;
+inline constexpr float kMinimumLowerCutoff = 1.0f;
 
 class FirFilter : public ZoneObject {
  public:

@@ -9,26 +9,30 @@ namespace tapsmith {
 
 namespace {
 
-// One table for pen styles (by penStyle) and hatch styles (by brushStyle 2..7).
-constexpr uint8_t kStyleTable[8] = {0, 1, 3, 4, 5, 2, 0, 1};
-
-Pen MakePen(uint32_t style, int32_t width, ColourRef colour) {
-  auto penStyle = static_cast<PenStyle>(style < 8 ? kStyleTable[style] : 0);
-  return Pen{penStyle, width, colour};
+bool SameLook(const Pen& a, const Zell_Window& w) {
+  return a.style == w.penStyle && a.width == w.penWidth && a.colour == w.penColour;
 }
 
-bool SameLook(const Pen& a, const Zell_Window& w) {
-  return a.style == MakePen(w.penStyle, w.penWidth, w.penColour).style && a.width == w.penWidth &&
-         a.colour == w.penColour;
+Brush MakeBrush(BrushStyle style, ColourRef colour) {
+  switch (style) {
+    case BrushStyle::kSolid: return Brush::Solid(colour);
+    case BrushStyle::kBackwardDiagonal: return Brush::Hatched(HatchStyle::kBackwardDiagonal, colour);
+    case BrushStyle::kCross: return Brush::Hatched(HatchStyle::kCross, colour);
+    case BrushStyle::kDiagonalCross: return Brush::Hatched(HatchStyle::kDiagonalCross, colour);
+    case BrushStyle::kForwardDiagonal: return Brush::Hatched(HatchStyle::kForwardDiagonal, colour);
+    case BrushStyle::kHorizontal: return Brush::Hatched(HatchStyle::kHorizontal, colour);
+    case BrushStyle::kVertical: return Brush::Hatched(HatchStyle::kVertical, colour);
+  }
+  return Brush{};
 }
 
 // The ancestor search for shared drawing objects stops after the first
 // OwnWindow window.
 template <typename Match>
 Zell_Window* FindAncestor(Zell_Window* w, Match match) {
-  for (Zell_Window* a = w->parent; a; a = a->parent) {
+  for (Zell_Window* a = w->Parent(); a; a = a->Parent()) {
     if (match(*a)) return a;
-    if (a->flags & Zell_Window::OwnWindow) break;
+    if (a->HasFlag(Zell_Window::OwnWindow)) break;
   }
   return nullptr;
 }
@@ -73,7 +77,7 @@ void Zell_Window::SelectTools(uint32_t mask) {
       value = owner->pen->value;
     } else {
       pen = new PenObject();
-      pen->value = MakePen(penStyle, penWidth, penColour);
+      pen->value = Pen{penStyle, penWidth, penColour};
       value = pen->value;
     }
     if (drawSurface) drawSurface->SetPen(value);
@@ -85,10 +89,9 @@ void Zell_Window::SelectTools(uint32_t mask) {
     Brush value;
     if (owner) {
       value = owner->brush->value;
-    } else if (brushStyle <= 7) {
+    } else {
       brush = new BrushObject();
-      brush->value = brushStyle < 2 ? Brush::Solid(brushColour)
-                                    : Brush::Hatched(static_cast<HatchStyle>(kStyleTable[brushStyle]), brushColour);
+      brush->value = MakeBrush(brushStyle, brushColour);
       value = brush->value;
     }
     if (drawSurface) {
@@ -115,7 +118,7 @@ void Zell_Window::ReleaseTools(uint32_t mask) {
   if (other) ClearState(other);
 }
 
-void Zell_Window::SetPenLook(ColourRef colour, uint32_t style, int32_t w) {
+void Zell_Window::SetPenLook(ColourRef colour, PenStyle style, int32_t w) {
   if (colour == penColour && style == penStyle && w == penWidth) return;
   ReleaseTools(kStatePenSelected);
   penColour = colour;
@@ -123,7 +126,7 @@ void Zell_Window::SetPenLook(ColourRef colour, uint32_t style, int32_t w) {
   penWidth = w;
 }
 
-void Zell_Window::SetBrushLook(ColourRef colour, uint32_t style) {
+void Zell_Window::SetBrushLook(ColourRef colour, BrushStyle style) {
   if (colour == brushColour && style == brushStyle) return;
   ReleaseTools(kStateBrushSelected);
   brushColour = colour;
@@ -151,23 +154,25 @@ void Zell_Window::PaintLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   drawSurface->DrawLine(x0, y0, x1, y1);
 }
 
-void Zell_Window::PaintBevel(uint32_t style, int32_t w, ColourRef colour, PlatformRect& rect) {
-  if (w <= 0 || style == 0) return;
-  if (style == 3 || style == 4) {
-    PaintBevel(style == 3 ? 1 : 2, w, colour, rect);
-    PaintBevel(style == 3 ? 2 : 1, w, colour, rect);
+void Zell_Window::PaintBevel(BevelStyle style, int32_t w, ColourRef colour, PlatformRect& rect) {
+  if (w <= 0 || style == BevelStyle::kNone) return;
+  if (style == BevelStyle::kGroove || style == BevelStyle::kRidge) {
+    bool groove = style == BevelStyle::kGroove;
+    PaintBevel(groove ? BevelStyle::kSunken : BevelStyle::kRaised, w, colour, rect);
+    PaintBevel(groove ? BevelStyle::kRaised : BevelStyle::kSunken, w, colour, rect);
     return;
   }
-  if (style != 1 && style != 2) return;
+  bool raised = style == BevelStyle::kRaised;
   int32_t d = w == 1 ? 2 : w * w;
   int32_t k = 2 * w - 1;
-  int32_t topLeft = style == 2 ? d + k : d - k;
-  int32_t bottomRight = style == 2 ? d - k : d + k;
+  int32_t topLeft = raised ? d + k : d - k;
+  int32_t bottomRight = raised ? d - k : d + k;
   for (int32_t ring = 0; ring < w; ++ring) {
-    SetPenLook(Scale(colour, static_cast<uint32_t>(std::max(topLeft, 0)), static_cast<uint32_t>(d)), 0, 1);
+    SetPenLook(Scale(colour, static_cast<uint32_t>(std::max(topLeft, 0)), static_cast<uint32_t>(d)), PenStyle::kSolid, 1);
     PaintLine(rect.left, rect.top, rect.left, rect.bottom);
     PaintLine(rect.left, rect.top, rect.right, rect.top);
-    SetPenLook(Scale(colour, static_cast<uint32_t>(std::max(bottomRight, 0)), static_cast<uint32_t>(d)), 0, 1);
+    SetPenLook(Scale(colour, static_cast<uint32_t>(std::max(bottomRight, 0)), static_cast<uint32_t>(d)), PenStyle::kSolid,
+               1);
     PaintLine(rect.right - 1, rect.top, rect.right - 1, rect.bottom);
     PaintLine(rect.left, rect.bottom - 1, rect.right, rect.bottom - 1);
     if (topLeft > bottomRight) {
@@ -304,7 +309,7 @@ TextString ShortenPath(std::string_view line, int32_t available, Font& font) {
   return out;
 }
 
-void Zell_Window::PaintTextBox(std::string_view utf8, uint32_t textFlags, const PlatformRect& rect, size_t length) {
+void Zell_Window::PaintTextBox(std::string_view utf8, TextFlags textFlags, const PlatformRect& rect, size_t length) {
   if (length != 0) utf8 = utf8.substr(0, std::min(length, utf8.size()));
   if (utf8.empty() || !drawSurface) return;
   PlatformRect clip = IntersectRects(rect, clipRect);
@@ -312,16 +317,10 @@ void Zell_Window::PaintTextBox(std::string_view utf8, uint32_t textFlags, const 
   Font* f = FontOf();
   if (!f) return;
   int32_t top = rect.top;
-  switch (textFlags & 12) {
-    case 4:
-      top = (rect.top + rect.bottom - MeasureTextBlock(utf8)) / 2;
-      break;
-    case 8:
-    case 12:
-      top = rect.bottom - MeasureTextBlock(utf8);
-      break;
-    default:
-      break;
+  if (HasAny(textFlags, TextFlags::kBottom)) {
+    top = rect.bottom - MeasureTextBlock(utf8);
+  } else if (HasAny(textFlags, TextFlags::kMiddle)) {
+    top = (rect.top + rect.bottom - MeasureTextBlock(utf8)) / 2;
   }
   top -= fontDescent;
   // The layout was made for a face whose ascent equals its em size (its
@@ -335,16 +334,16 @@ void Zell_Window::PaintTextBox(std::string_view utf8, uint32_t textFlags, const 
     std::string_view line = utf8.substr(start, end - start);
     TextString shortened;
     int32_t lineWidth = f->MeasureText(line);
-    if ((textFlags & 16) && line.size() > 3 && lineWidth > room) {
+    if (HasAny(textFlags, TextFlags::kShortenPath) && line.size() > 3 && lineWidth > room) {
       shortened = ShortenPath(line, room, *f);
       line = shortened.View();
       lineWidth = f->MeasureText(line);
     }
     int32_t left = rect.left;
-    if ((textFlags & 3) == 1) {
-      left = (rect.left + rect.right - lineWidth) / 2;
-    } else if ((textFlags & 3) >= 2) {
+    if (HasAny(textFlags, TextFlags::kRight)) {
       left = rect.right - lineWidth;
+    } else if (HasAny(textFlags, TextFlags::kCentre)) {
+      left = (rect.left + rect.right - lineWidth) / 2;
     }
     drawSurface->DrawTextClipped(left, top, line, clip);
     top += fontSize;

@@ -18,33 +18,34 @@ HeldSurrogate gHeld;
 
 Zell_Window* ObjectOf(NativeWindow window) { return static_cast<Zell_Window*>(GetWindowUserData(window)); }
 
-int MouseKindOf(uint32_t code) {
+// False for a message that is not a mouse message.
+bool MouseKindOf(uint32_t code, MouseKind& kind) {
   switch (code) {
-    case kMessageMouseMove: return kMouseKindMove;
-    case kMessageMouseWheel: return kMouseKindWheel;
-    case kMessageLeftDown: return kMouseKindLeftDown;
-    case kMessageLeftUp: return kMouseKindLeftUp;
-    case kMessageLeftDoubleClick: return kMouseKindLeftDouble;
-    case kMessageMiddleDown: return kMouseKindMiddleDown;
-    case kMessageMiddleUp: return kMouseKindMiddleUp;
-    case kMessageMiddleDoubleClick: return kMouseKindMiddleDouble;
-    case kMessageRightDown: return kMouseKindRightDown;
-    case kMessageRightUp: return kMouseKindRightUp;
-    case kMessageRightDoubleClick: return kMouseKindRightDouble;
-    default: return -1;
+    case kMessageMouseMove: kind = MouseKind::kMove; return true;
+    case kMessageMouseWheel: kind = MouseKind::kWheel; return true;
+    case kMessageLeftDown: kind = MouseKind::kLeftDown; return true;
+    case kMessageLeftUp: kind = MouseKind::kLeftUp; return true;
+    case kMessageLeftDoubleClick: kind = MouseKind::kLeftDouble; return true;
+    case kMessageMiddleDown: kind = MouseKind::kMiddleDown; return true;
+    case kMessageMiddleUp: kind = MouseKind::kMiddleUp; return true;
+    case kMessageMiddleDoubleClick: kind = MouseKind::kMiddleDouble; return true;
+    case kMessageRightDown: kind = MouseKind::kRightDown; return true;
+    case kMessageRightUp: kind = MouseKind::kRightUp; return true;
+    case kMessageRightDoubleClick: kind = MouseKind::kRightDouble; return true;
+    default: return false;
   }
 }
 
 // Keys go to the focus child first, then to the window itself.
-bool DeliverKey(Zell_Window* w, int kind, uint32_t key) {
+bool DeliverKey(Zell_Window* w, KeyKind kind, uint32_t key) {
   // A window being destroyed takes no more input: its owner may be gone.
   if (w->HasState(kStateClosing)) return true;
-  Zell_Window* child = w->focusChild;
+  Zell_Window* child = w->FocusChild();
   // Disabled from the repeat worker, a focus child keeps the focus until the
   // GUI thread moves it, but takes no keys.
   if (child && child != w && !child->IsEnabledChain()) child = nullptr;
   if (child && child->OnKey(kind, key)) return true;
-  return child != w && w->OnKey(kind, key) != 0;
+  return child != w && w->OnKey(kind, key);
 }
 
 }  // namespace
@@ -89,6 +90,9 @@ intptr_t Zell_Window::HandleMessage(uint32_t message, uintptr_t wParam, intptr_t
           ClearState(kStateMinimised | kStateMaximised);
           Resize(static_cast<int32_t>(LowHalf(static_cast<uintptr_t>(lParam))),
                  static_cast<int32_t>(HighHalf(static_cast<uintptr_t>(lParam))));
+          // Every size change repaints the whole window: X asks for no paint
+          // when a window shrinks, and its old image would stay.
+          Invalidate(true);
           OnResized();
           return 0;
         case kSizeMaximised:
@@ -99,6 +103,7 @@ intptr_t Zell_Window::HandleMessage(uint32_t message, uintptr_t wParam, intptr_t
           }
           Resize(static_cast<int32_t>(LowHalf(static_cast<uintptr_t>(lParam))),
                  static_cast<int32_t>(HighHalf(static_cast<uintptr_t>(lParam))));
+          Invalidate(true);
           OnResized();
           return 0;
         case kSizeMinimised:
@@ -125,7 +130,7 @@ intptr_t Zell_Window::HandleMessage(uint32_t message, uintptr_t wParam, intptr_t
       return 0;
     case kMessageKeyDown:
     case kMessageKeyUp:
-      if (DeliverKey(this, message == kMessageKeyDown ? kKeyKindDown : kKeyKindUp, static_cast<uint32_t>(wParam))) {
+      if (DeliverKey(this, message == kMessageKeyDown ? KeyKind::kDown : KeyKind::kUp, static_cast<uint32_t>(wParam))) {
         return 0;
       }
       return DefaultWindowProcedure(nativeHandle, message, wParam, lParam);
@@ -148,7 +153,7 @@ intptr_t Zell_Window::HandleMessage(uint32_t message, uintptr_t wParam, intptr_t
         gHeld = HeldSurrogate{};
         return DefaultWindowProcedure(nativeHandle, message, wParam, lParam);
       }
-      if (DeliverKey(this, kKeyKindCharacter, codePoint)) return 0;
+      if (DeliverKey(this, KeyKind::kCharacter, codePoint)) return 0;
       return DefaultWindowProcedure(nativeHandle, message, wParam, lParam);
     }
     case kMessageSystemCommand:
@@ -164,7 +169,7 @@ intptr_t Zell_Window::HandleMessage(uint32_t message, uintptr_t wParam, intptr_t
         Restore();
         return 0;
       }
-      RouteMouse(kMouseKindLeftDouble, static_cast<uint32_t>(wParam), SignedLowHalf(static_cast<uintptr_t>(lParam)),
+      RouteMouse(MouseKind::kLeftDouble, static_cast<uint32_t>(wParam), SignedLowHalf(static_cast<uintptr_t>(lParam)),
                  SignedHighHalf(static_cast<uintptr_t>(lParam)), 0);
       return 0;
     case kMessageSizing:
@@ -181,12 +186,12 @@ intptr_t Zell_Window::HandleMessage(uint32_t message, uintptr_t wParam, intptr_t
     default:
       break;
   }
-  int kind = MouseKindOf(message);
-  if (kind >= 0) {
+  MouseKind kind;
+  if (MouseKindOf(message, kind)) {
     int32_t mx = SignedLowHalf(static_cast<uintptr_t>(lParam));
     int32_t my = SignedHighHalf(static_cast<uintptr_t>(lParam));
     int32_t delta = 0;
-    if (kind == kMouseKindWheel) {
+    if (kind == MouseKind::kWheel) {
       mx -= x;
       my -= y;
       delta = SignedHighHalf(wParam);
@@ -197,10 +202,10 @@ intptr_t Zell_Window::HandleMessage(uint32_t message, uintptr_t wParam, intptr_t
   return DefaultWindowProcedure(nativeHandle, message, wParam, lParam);
 }
 
-void Zell_Window::RouteMouse(int kind, uint32_t keys, int32_t mx, int32_t my, int32_t wheelDelta) {
+void Zell_Window::RouteMouse(MouseKind kind, uint32_t keys, int32_t mx, int32_t my, int32_t wheelDelta) {
   // A window being destroyed (queued input flushed by its destructor) takes
   // no more input: the owners its children call back may be gone already.
-  if (!enabled.load() || HasState(kStateClosing)) return;
+  if (!IsEnabled() || HasState(kStateClosing)) return;
   Zell_Window* target = this;
   if (captureChild && captureChild != this) {
     target = captureChild;
@@ -213,7 +218,7 @@ void Zell_Window::RouteMouse(int kind, uint32_t keys, int32_t mx, int32_t my, in
     for (;;) {
       Zell_Window* hit = nullptr;
       for (Zell_Window* child = target->firstChild; child; child = child->nextSibling) {
-        if (child->IsVisible() && child->enabled.load() &&
+        if (child->IsVisible() && child->IsEnabled() &&
             static_cast<uint32_t>(mx - child->x) < static_cast<uint32_t>(child->width) &&
             static_cast<uint32_t>(my - child->y) < static_cast<uint32_t>(child->height)) {
           hit = child;
@@ -225,9 +230,7 @@ void Zell_Window::RouteMouse(int kind, uint32_t keys, int32_t mx, int32_t my, in
       target = hit;
     }
   }
-  bool press = kind == kMouseKindLeftDown || kind == kMouseKindLeftDouble || kind == kMouseKindMiddleDown ||
-               kind == kMouseKindRightDown;
-  if (press && target != focusChild) {
+  if (IsFocusingPress(kind) && target != focusChild) {
     Zell_Window* candidate = target;
     while (candidate && !candidate->HasOption(Focusable) && !(candidate->flags & OwnWindow)) {
       candidate = candidate->parent;
@@ -275,19 +278,35 @@ void Zell_Window::OnFocus(bool gained) {
     root->focusChild = nullptr;
   }
   focused_ = gained;
-  if (had != focused_) onFocusChange(this);
+  if (had == focused_) return;
+  // A control may show that it has the focus. A native window does not
+  // repaint whole for it (it gains the focus on every activation).
+  if (root != this) Invalidate(true);
+  onFocusChange(this);
 }
 
 void Zell_Window::FocusNext() {
-  if (!parent || (flags & OwnWindow)) return;
+  if (parent && !(flags & OwnWindow)) FocusAlongTabOrder(parent, tabIndex, true);
+}
+
+void Zell_Window::FocusPrevious() {
+  if (parent && !(flags & OwnWindow)) FocusAlongTabOrder(parent, tabIndex, false);
+}
+
+void Zell_Window::FocusAlongTabOrder(Zell_Window* parentWindow, int32_t from, bool forward) {
+  // Forward: the smallest tab index above `from`, else the smallest of all;
+  // backward: the greatest below, else the greatest. Equal indexes go by list
+  // order. Hidden and disabled windows are passed over: the focus would stick
+  // on them, as they take no keys.
   Zell_Window* next = nullptr;
-  Zell_Window* lowest = nullptr;
-  for (Zell_Window* child = parent->firstChild; child; child = child->nextSibling) {
-    if (child->tabIndex == 0) continue;
-    if (child->tabIndex > tabIndex && (!next || child->tabIndex < next->tabIndex)) next = child;
-    if (!lowest || child->tabIndex < lowest->tabIndex) lowest = child;
+  Zell_Window* wrap = nullptr;
+  auto before = [forward](int32_t a, int32_t b) { return forward ? a < b : a > b; };
+  for (Zell_Window* child = parentWindow->firstChild; child; child = child->nextSibling) {
+    if (child->tabIndex == 0 || !child->IsVisible() || !child->IsEnabled()) continue;
+    if (before(from, child->tabIndex) && (!next || before(child->tabIndex, next->tabIndex))) next = child;
+    if (!wrap || before(child->tabIndex, wrap->tabIndex)) wrap = child;
   }
-  if (!next) next = lowest;
+  if (!next) next = wrap;
   if (next) next->Focus();
 }
 

@@ -10,16 +10,16 @@ Zell_FrameWindow::Zell_FrameWindow(Zell_Window* parent, int32_t x, int32_t y, in
 }
 
 Zell_FrameWindow::~Zell_FrameWindow() {
-  if (icon && nativeHandle) SetWindowIcon(nativeHandle, nullptr, 0, 0);
+  if (icon && NativeHandle()) SetWindowIcon(NativeHandle(), nullptr, 0, 0);
 }
 
 void Zell_FrameWindow::SetIcon(const WindowIcon* newIcon) {
   icon = newIcon;
-  if (!nativeHandle) return;
+  if (!NativeHandle()) return;
   if (icon && icon->pixels) {
-    SetWindowIcon(nativeHandle, icon->pixels, icon->width, icon->height);
+    SetWindowIcon(NativeHandle(), icon->pixels, icon->width, icon->height);
   } else {
-    SetWindowIcon(nativeHandle, nullptr, 0, 0);
+    SetWindowIcon(NativeHandle(), nullptr, 0, 0);
   }
 }
 
@@ -27,10 +27,9 @@ intptr_t Zell_FrameWindow::HandleMessage(uint32_t message, uintptr_t wParam, int
   if (message == kMessageSystemCommand && (wParam & 0xFFF0) == kCommandClose) {
     if (!(styleBits & Closable)) return 0;
     if (onCloseRequest && onCloseRequest(closeRequestContext, this)) return 0;
-    if (HasState(kStateModal) && modalResult.load() == 0) {
-      modalResult.store(-1);
-      Invalidate(true);
-    } else if (flags & HideOnModalEnd) {
+    if (HasState(kStateModal) && ModalResult() == 0) {
+      EndModal(-1);
+    } else if (HasFlag(HideOnModalEnd)) {
       Hide();
     } else {
       Close();
@@ -41,9 +40,9 @@ intptr_t Zell_FrameWindow::HandleMessage(uint32_t message, uintptr_t wParam, int
 }
 
 void Zell_FrameWindow::SetEnabled(bool enable) {
-  if (nativeHandle && CurrentThreadId() != ownerThread) {
+  if (NativeHandle() && CurrentThreadId() != ownerThread) {
     // Counted on the GUI thread when the enable message arrives.
-    PostMessage(nativeHandle, kMessageEnableWindow, enable ? 1 : 0);
+    PostMessage(NativeHandle(), kMessageEnableWindow, enable ? 1 : 0);
     return;
   }
   if (!enable) {
@@ -56,9 +55,9 @@ void Zell_FrameWindow::SetEnabled(bool enable) {
 }
 
 void Zell_FrameWindow::Show() {
-  if (root == this) {
-    if (nativeHandle && MonitorFromNativeWindow(nativeHandle) < 0) Center();
-  } else if (x >= parent->width || y >= parent->height || x + width <= 0 || y + height <= 0) {
+  if (Root() == this) {
+    if (NativeHandle() && MonitorFromNativeWindow(NativeHandle()) < 0) Center();
+  } else if (x >= Parent()->width || y >= Parent()->height || x + width <= 0 || y + height <= 0) {
     Center();
   }
   Zell_Window::Show();

@@ -68,7 +68,7 @@ bool Zell_MessageBox::Layout() {
   SetBounds(newX, newY, wantedWidth, wantedHeight);
   // The first size is centred on the owner's monitor (or the desktop): the
   // box is created at the corner before its text is measured.
-  if (!placed_ && root == this) Center();
+  if (!placed_ && Root() == this) Center();
   int32_t first = (width - buttonCount_ * kButtonPitch + 4) / 2;
   for (int i = 0; i < buttonCount_; ++i) {
     buttons_[i]->SetBounds(first + i * kButtonPitch, height - 26, kButtonWidth, kButtonHeight);
@@ -81,13 +81,12 @@ void Zell_MessageBox::Paint() {
   Zell_Window::Paint();
   if (Layout()) return;  // the new size brings another paint
   SelectTextColour(kTextColour);
-  PaintTextBox(message_.View(), 0, PlatformRect{8, 8, width - 8, height - 8});
+  PaintTextBox(message_.View(), TextFlags::kLeft | TextFlags::kTop, PlatformRect{8, 8, width - 8, height - 8});
 }
 
 void Zell_MessageBox::Finish(uint32_t kind) {
   if (kind == 0) return;
-  modalResult.store(static_cast<int32_t>(kind));
-  Invalidate(true);
+  EndModal(static_cast<int32_t>(kind));
 }
 
 void Zell_MessageBox::OnButton(void* context, Zell_Window* sender) {
@@ -97,22 +96,22 @@ void Zell_MessageBox::OnButton(void* context, Zell_Window* sender) {
   }
 }
 
-int Zell_MessageBox::OnKey(int kind, uint32_t key) {
-  if (kind == kKeyKindDown && key == kKeyEnter) {
+bool Zell_MessageBox::OnKey(KeyKind kind, uint32_t key) {
+  if (kind == KeyKind::kDown && key == kKeyEnter) {
     // Enter presses the focused button, else the first one.
     int chosen = 0;
     for (int i = 0; i < buttonCount_; ++i) {
       if (buttons_[i]->HasFocus()) chosen = i;
     }
     if (buttonCount_ > 0) Finish(kinds_[chosen]);
-    return 1;
+    return true;
   }
-  if (kind == kKeyKindDown && key == kKeyEscape) {
+  if (kind == KeyKind::kDown && key == kKeyEscape) {
     // Escape is the Cancel button, where there is one.
     for (int i = 0; i < buttonCount_; ++i) {
       if (kinds_[i] == kBoxCancel) Finish(kBoxCancel);
     }
-    return 1;
+    return true;
   }
   return Zell_Window::OnKey(kind, key);
 }

@@ -31,7 +31,7 @@ class Zell_MessageBox : public Zell_FrameWindow {
   Zell_MessageBox(Zell_Window* parent, std::string_view caption, std::string_view message, uint32_t buttonCode);
 
   void Paint() override;
-  int OnKey(int kind, uint32_t key) override;
+  bool OnKey(KeyKind kind, uint32_t key) override;
 
   std::string_view Message() const { return message_.View(); }
   int ButtonCount() const { return buttonCount_; }

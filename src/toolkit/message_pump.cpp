@@ -17,7 +17,7 @@ ZoneVector<Zell_Window*> WindowsBlockedBy(Zell_Window* modal) {
   std::lock_guard<std::recursive_mutex> lock(registry.mutex);
   ZoneVector<Zell_Window*> out;
   for (Zell_Window* w : registry.natives) {
-    if (w != modal && w != modal->root && w->IsVisibleChain()) out.push_back(w);
+    if (w != modal && w != modal->Root() && w->IsVisibleChain()) out.push_back(w);
   }
   return out;
 }
@@ -61,7 +61,7 @@ void FlushMessages() {
 }
 
 int32_t Zell_Window::RunModal() {
-  if (!enabled.load()) {
+  if (!IsEnabled()) {
     if (nativeHandle && CurrentThreadId() == ownerThread) {
       // A frame window's nested disabling does not hold against its own run.
       Zell_Window::SetEnabled(true);

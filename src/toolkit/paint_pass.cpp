@@ -34,7 +34,7 @@ void Grow(PlatformRect& box, const Zell_Window* child) {
 
 // The first visible, overlapping child in list order that is marked dirty.
 Zell_Window* FirstDirtyChild(const Zell_Window* w) {
-  for (Zell_Window* child = w->firstChild; child; child = child->nextSibling) {
+  for (Zell_Window* child = w->FirstChild(); child; child = child->NextSibling()) {
     if (child->IsVisible() && Overlaps(child, w) && child->HasState(kStateRepaintWhole | kStateRepaintChild)) {
       return child;
     }
@@ -47,7 +47,7 @@ Zell_Window* FirstDirtyChild(const Zell_Window* w) {
 // already, so each such pass would make it more opaque.
 bool PartialPassMeetsSeeThrough(const Zell_Window* w, const Zell_Window* first) {
   PlatformRect box{first->x, first->y, first->x + first->width, first->y + first->height};
-  for (const Zell_Window* child = first; child; child = child->nextSibling) {
+  for (const Zell_Window* child = first; child; child = child->NextSibling()) {
     if (!child->IsVisible() || !Overlaps(child, w)) continue;
     if (child->HasState(kStateRepaintWhole | kStateRepaintChild) || Meets(child, box)) {
       if (child->transparency != 0.0f) return true;
@@ -117,7 +117,7 @@ void Zell_Window::DropBackBuffersOfTree() {
 }
 
 void ShowFatalError(std::string_view message) {
-  auto* box = new Zell_MessageBox(nullptr, "Zell_Window Fatal Error", message, 1);
+  auto* box = new Zell_MessageBox(nullptr, "Zell_Window Fatal Error", message, kBoxOk);
   box->RunModal();
 }
 

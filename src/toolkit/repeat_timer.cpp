@@ -61,7 +61,7 @@ void StopLocked(RepeatTimer& timer) {
 
 void SetRepeatClock(RepeatClock* clock) { Timer().clock = clock; }
 
-void StartRepeat(RepeatCallback callback, void* context, uint32_t interval) {
+bool StartRepeat(RepeatCallback callback, void* context, uint32_t interval) {
   RepeatTimer& timer = Timer();
   std::lock_guard<std::mutex> lock(timer.control);
   StopLocked(timer);
@@ -69,8 +69,11 @@ void StartRepeat(RepeatCallback callback, void* context, uint32_t interval) {
   timer.context = context;
   timer.interval.store(interval);
   timer.stop.store(false);
-  if (!callback) return;
-  timer.worker.Start(&WorkerMain, nullptr);
+  if (!callback) return false;
+  if (timer.worker.Start(&WorkerMain, nullptr)) return true;
+  timer.callback = nullptr;
+  timer.context = nullptr;
+  return false;
 }
 
 void StopRepeat() {

@@ -24,9 +24,9 @@ void SetRepeatClock(RepeatClock* clock);
 using RepeatCallback = void (*)(void* context);
 
 // Stops a running worker (and joins it), then starts a new one that calls
-// callback(context) every `interval` milliseconds. GUI thread. When no thread
-// can be started the callback is simply not repeated.
-void StartRepeat(RepeatCallback callback, void* context, uint32_t interval);
+// callback(context) every `interval` milliseconds. GUI thread. False when no
+// thread could be started: the callback is then never called.
+[[nodiscard]] bool StartRepeat(RepeatCallback callback, void* context, uint32_t interval);
 // Stops and joins the worker. From the worker itself it only asks it to stop.
 void StopRepeat();
 // Only raises the stop flag: the worker ends at its next wake-up and is

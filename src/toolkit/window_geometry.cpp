@@ -12,7 +12,7 @@ namespace {
 // Extra size of a framed native window around its client area.
 void FrameOf(const Zell_Window& w, int32_t& left, int32_t& top, bool sizing) {
   left = top = 0;
-  if (!w.nativeHandle || !(w.flags & Zell_Window::Framed)) return;
+  if (!w.NativeHandle() || !w.HasFlag(Zell_Window::Framed)) return;
   const FrameMetrics& frame = Registry().frame;
   left = sizing ? frame.sizingFrameWidth : frame.fixedFrameWidth;
   top = frame.captionHeight + (sizing ? frame.sizingFrameHeight : frame.fixedFrameHeight);
@@ -24,7 +24,7 @@ void FrameOf(const Zell_Window& w, int32_t& left, int32_t& top, bool sizing) {
 void HandOnSizeLimits(const Zell_Window& w) {
   int32_t maxW = w.maxWidth && w.maxWidth < w.minWidth ? w.minWidth : w.maxWidth;
   int32_t maxH = w.maxHeight && w.maxHeight < w.minHeight ? w.minHeight : w.maxHeight;
-  SetWindowSizeLimits(w.nativeHandle, w.minWidth, w.minHeight, maxW, maxH);
+  SetWindowSizeLimits(w.NativeHandle(), w.minWidth, w.minHeight, maxW, maxH);
 }
 
 int32_t FloorHalf(int32_t value) { return value >= 0 ? value / 2 : -((1 - value) / 2); }
@@ -271,7 +271,7 @@ void Zell_Window::Restore() {
 
 void LimitDraggedRect(const Zell_Window& w, uint32_t edge, PlatformRect& rect) {
   const FrameMetrics& frame = Registry().frame;
-  bool framed = (w.flags & Zell_Window::Framed) != 0;
+  bool framed = w.HasFlag(Zell_Window::Framed);
   int32_t frameX = framed ? 2 * frame.sizingFrameWidth : 0;
   int32_t frameY = framed ? frame.captionHeight + 2 * frame.sizingFrameHeight : 0;
   int32_t clientWidth = rect.Width() - frameX;

@@ -54,7 +54,7 @@ void ShutdownToolkit() {
     {
       std::lock_guard<std::recursive_mutex> lock(registry.mutex);
       for (Zell_Window* w : registry.natives) {
-        if (!w->parent) {
+        if (!w->Parent()) {
           victim = w;
           break;
         }
@@ -70,7 +70,7 @@ void ShutdownToolkit() {
     if (cursor) DestroyCursor(cursor);
     cursor = 0;
   }
-  registry.currentCursor = 0;
+  registry.currentCursor = CursorShape::kNone;
   if (registry.windowClass) UnregisterWindowClass(registry.windowClass);
   registry.windowClass = 0;
   ZoneVector<Zell_Window*>().swap(registry.natives);
@@ -157,10 +157,11 @@ bool ToolkitCursorImage(uint32_t id, CursorImage& out) {
   return true;
 }
 
-void Zell_Window::SetCursorShape(uint32_t id) {
+void Zell_Window::SetCursorShape(CursorShape shape) {
   WindowRegistry& registry = Registry();
-  if (id == registry.currentCursor) return;
-  registry.currentCursor = id;
+  if (shape == registry.currentCursor) return;
+  registry.currentCursor = shape;
+  auto id = static_cast<uint32_t>(shape);
   if (id == 0 || id >= kCursorShapeCount) {
     SetCurrentCursor(0);
     return;

@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "runtime/memory_zone.h"
 #include "runtime/text_string.h"
+#include "toolkit/window_types.h"
 
 namespace tapsmith {
 
@@ -19,16 +20,16 @@ struct WindowRegistry {
   uint32_t windowClass = 0;
   PlatformRect workArea;
   FrameMetrics frame;
-  CursorHandle cursors[14] = {};
+  CursorHandle cursors[kCursorShapeCount] = {};
   ZoneVector<Zell_Window*> natives;
-  uint32_t currentCursor = 0;
+  CursorShape currentCursor = CursorShape::kNone;
 };
 
 WindowRegistry& Registry();
 
 // Registers the window class on first use (the platform must be running);
 // false when the platform refuses it.
-bool EnsureWindowClass();
+[[nodiscard]] bool EnsureWindowClass();
 
 // Adds or removes a native window (under the mutex).
 void RegisterNative(Zell_Window* w);
@@ -49,6 +50,6 @@ struct CursorImage {
   int hotX;
   int hotY;
 };
-bool ToolkitCursorImage(uint32_t id, CursorImage& out);
+[[nodiscard]] bool ToolkitCursorImage(uint32_t id, CursorImage& out);
 
 }  // namespace tapsmith

@@ -10,25 +10,31 @@ Zell_Button::Zell_Button(Zell_Window* parent, int32_t x, int32_t y, int32_t widt
     : Zell_Window(parent, x, y, width, height, 0) {
   backColour = 0x806060;
   frameColour = 0x806060;
-  frameStyle = 2;
+  SetFrameStyle(BevelStyle::kRaised);
 }
 
 Zell_Button::~Zell_Button() { StopRepeatFor(this); }
 
-void Zell_Button::ShowSunken(bool sunken) {
-  uint32_t style = sunken ? 1 : 2;
-  if (frameStyle == style) return;
-  frameStyle = style;
+void Zell_Button::ShowSunken(bool sunken) { SetFrameStyle(sunken ? BevelStyle::kSunken : BevelStyle::kRaised); }
+
+void Zell_Button::SetKind(ButtonKind kind) {
+  if (kind == buttonKind_) return;
+  buttonKind_ = kind;
+  pressed_.store(0);
+  StopRepeatFor(this);
+  if (kind == ButtonKind::kPush || kind == ButtonKind::kRepeat) checked_ = 0;
+  ShowSunken(checked_ != 0);
   Invalidate(true);
 }
 
 void Zell_Button::SetChecked(bool on) {
-  if (buttonKind < kButtonRadio || (checked != 0) == on) return;
-  checked = on ? 1 : 0;
-  pressed.store(0);
+  if (buttonKind_ == ButtonKind::kPush || buttonKind_ == ButtonKind::kRepeat || Checked() == on) return;
+  checked_ = on ? 1 : 0;
+  pressed_.store(0);
   ShowSunken(on);
-  if (on && buttonKind == kButtonRadio && group != 0 && parent) {
-    for (Zell_Window* sibling = parent->firstChild; sibling; sibling = sibling->nextSibling) {
+  Zell_Window* parent = Parent();
+  if (on && buttonKind_ == ButtonKind::kRadio && group != 0 && parent) {
+    for (Zell_Window* sibling = parent->FirstChild(); sibling; sibling = sibling->NextSibling()) {
       if (sibling == this || sibling->group != group) continue;
       if (auto* other = dynamic_cast<Zell_Button*>(sibling)) other->SetChecked(false);
     }
@@ -36,8 +42,8 @@ void Zell_Button::SetChecked(bool on) {
 }
 
 void Zell_Button::SetPressed(bool on) {
-  if ((pressed.load() != 0) == on) return;
-  pressed.store(on ? 1 : 0);
+  if (Pressed() == on) return;
+  pressed_.store(on ? 1 : 0);
   ShowSunken(on);
   if (!on) StopRepeatFor(this);
 }
@@ -45,94 +51,100 @@ void Zell_Button::SetPressed(bool on) {
 void Zell_Button::Tick(void* context) {
   auto* button = static_cast<Zell_Button*>(context);
   SetRepeatInterval(button->repeatPeriod);
-  if (button->pressed.load()) button->onAction(button);
+  if (button->Pressed()) button->onAction(button);
 }
 
-void Zell_Button::OnMouse(int kind, uint32_t keys, int32_t mx, int32_t my, int32_t) {
+void Zell_Button::OnMouse(MouseKind kind, uint32_t keys, int32_t mx, int32_t my, int32_t) {
   bool inside = mx >= 0 && mx < width && my >= 0 && my < height;
-  bool toggle = buttonKind == kButtonToggle || buttonKind == kButtonToggle2;
+  bool toggle = IsToggle();
+  bool checked = Checked();
   switch (kind) {
-    case kMouseKindMove:
+    case MouseKind::kMove:
       if (inside && !HoldsCapture()) {
-        SetCursorShape(kCursorHand);
+        SetCursorShape(CursorShape::kHand);
         CaptureMouse();
       } else if (!inside && !(keys & kMouseLeft)) {
-        SetCursorShape(kCursorArrow);
+        SetCursorShape(CursorShape::kArrow);
         ReleaseMouse();
       }
       if (!(keys & kMouseLeft) || !HoldsCapture()) return;
-      if (buttonKind == kButtonPush || buttonKind == kButtonRepeat) {
+      if (buttonKind_ == ButtonKind::kPush || buttonKind_ == ButtonKind::kRepeat) {
         if (!inside) {
           SetPressed(false);
-        } else if (!pressed.load()) {
-          pressed.store(1);
+        } else if (!Pressed()) {
+          pressed_.store(1);
           ShowSunken(true);
         }
       } else if (toggle) {
         if (!inside) {
-          if (checked && pressed.load()) {
+          if (checked && Pressed()) {
             SetPressed(false);
           } else if (!checked && Sunken()) {
             ShowSunken(false);
           }
-        } else if (checked && !pressed.load()) {
-          pressed.store(1);
+        } else if (checked && !Pressed()) {
+          pressed_.store(1);
           ShowSunken(true);
         } else if (!checked && !Sunken()) {
           ShowSunken(true);
         }
       }
       return;
-    case kMouseKindLeftDown:
-    case kMouseKindLeftDouble:
+    case MouseKind::kLeftDown:
+    case MouseKind::kLeftDouble:
       if (!inside) return;
-      switch (buttonKind) {
-        case kButtonPush:
-          if (!pressed.load()) {
-            pressed.store(1);
+      switch (buttonKind_) {
+        case ButtonKind::kPush:
+          if (!Pressed()) {
+            pressed_.store(1);
             ShowSunken(true);
           }
           return;
-        case kButtonRepeat:
-          if (!pressed.load()) {
+        case ButtonKind::kRepeat:
+          if (!Pressed()) {
             WindowWatch watch(this);
             onAction(this);
             if (!watch.Alive()) return;  // the action destroyed the button: nothing to repeat
-            StartRepeat(Tick, this, firstDelay);
-            pressed.store(1);
+            // When no worker thread can be started the button acts once per
+            // press and is pressed and released as usual.
+            static_cast<void>(StartRepeat(Tick, this, firstDelay));
+            pressed_.store(1);
             ShowSunken(true);
           }
           return;
-        case kButtonRadio:
+        case ButtonKind::kRadio:
           if (!checked) {
             SetChecked(true);
             onAction(this);
           }
           return;
-        default:
-          if (checked) pressed.store(1);
+        case ButtonKind::kToggle:
+        case ButtonKind::kToggle2:
+          if (checked) pressed_.store(1);
           ShowSunken(true);
           return;
       }
-    case kMouseKindLeftUp: {
+      return;
+    case MouseKind::kLeftUp: {
       WindowWatch watch(this);
       ReleaseMouse();
       if (!watch.Alive()) return;  // destroyed by its capture-lost handler
-      switch (buttonKind) {
-        case kButtonPush:
-          if (pressed.load()) {
+      switch (buttonKind_) {
+        case ButtonKind::kPush:
+          if (Pressed()) {
             SetPressed(false);
             onAction(this);
           }
           return;
-        case kButtonRepeat:
+        case ButtonKind::kRepeat:
           SetPressed(false);
           return;
-        case kButtonRadio:
+        case ButtonKind::kRadio:
           return;
-        default:
+        case ButtonKind::kToggle:
+        case ButtonKind::kToggle2:
           if (!inside) return;
-          if (checked && pressed.load()) {
+          if (checked && Pressed()) {
             SetChecked(false);
             onAction(this);
           } else if (!checked && Sunken()) {
@@ -141,8 +153,9 @@ void Zell_Button::OnMouse(int kind, uint32_t keys, int32_t mx, int32_t my, int32
           }
           return;
       }
+      return;
     }
-    case kMouseKindRightDown:
+    case MouseKind::kRightDown:
       onRightPress(this, mx, my);
       return;
     default:
@@ -152,29 +165,40 @@ void Zell_Button::OnMouse(int kind, uint32_t keys, int32_t mx, int32_t my, int32
 
 void Zell_Button::Paint() {
   ColourRef face = backColour;
-  bool toggle = buttonKind == kButtonToggle || buttonKind == kButtonToggle2;
   if (!IsEnabledChain()) {
-    if (pressed.load()) {
-      pressed.store(0);
+    if (Pressed()) {
+      pressed_.store(0);
       ShowSunken(false);
       StopRepeatFor(this);
     }
     face = Scale(backColour, 6, 7);
-  } else if (Sunken() && (checked || toggle)) {
-    face = pressed.load() ? Scale(backColour, 11, 7) : Scale(backColour, 10, 7);
+  } else if (Sunken() && (Checked() || IsToggle())) {
+    face = Pressed() ? Scale(backColour, 11, 7) : Scale(backColour, 10, 7);
   }
   PaintRect(clipRect, face);
+}
+
+void Zell_Button::PaintFocusMark(ColourRef colour) {
+  if (!HasFocus()) return;
+  PlatformRect ring{clipRect.left + 1, clipRect.top + 1, clipRect.right - 2, clipRect.bottom - 2};
+  if (ring.Empty()) return;
+  SetPenLook(colour, PenStyle::kDot, 1);
+  PaintLine(ring.left, ring.top, ring.right, ring.top);
+  PaintLine(ring.right, ring.top, ring.right, ring.bottom);
+  PaintLine(ring.right, ring.bottom, ring.left, ring.bottom);
+  PaintLine(ring.left, ring.bottom, ring.left, ring.top);
 }
 
 Zell_TextButton::Zell_TextButton(Zell_Window* parent, int32_t x, int32_t y, int32_t width, int32_t height,
                                  std::string_view label)
     : Zell_Button(parent, x, y, width, height) {
-  text = TextString(label);
+  SetText(label);
 }
 
 void Zell_TextButton::Paint() {
   Zell_Button::Paint();
-  if (text.Empty()) return;
+  PaintFocusMark(labelColour);
+  if (Text().empty()) return;
   SelectTextColour(labelColour);
   PlatformRect rect = clipRect;
   if (Sunken()) {
@@ -184,7 +208,7 @@ void Zell_TextButton::Paint() {
     --rect.right;
     --rect.bottom;
   }
-  PaintTextBox(text.View(), 5, rect);
+  PaintTextBox(Text(), TextFlags::kCentred, rect);
 }
 
 Zell_GlyphButton::Zell_GlyphButton(Zell_Window* parent, int32_t x, int32_t y, int32_t width, int32_t height,
@@ -199,21 +223,24 @@ void Zell_GlyphButton::CopyImage() {
              image.width - shift, image.height - shift);
 }
 
-void Zell_GlyphButton::Paint() {
+bool Zell_GlyphButton::PaintGlyphFace() {
   Zell_Button::Paint();
   ColourRef face = FaceColour();
-  if (!ResizeImage(image, clipRect.Width(), clipRect.Height())) return;
+  if (!ResizeImage(image, clipRect.Width(), clipRect.Height())) return false;
   ImageFill(image, PixelFromColour(face));
-  if (glyph < 1 || glyph > 14) return;
   ColourRef colour = IsEnabledChain() ? glyphColour : Scale(face, 1, 2);
-  DrawGlyph(image, glyph, PixelFromColour(colour));
-  CopyImage();
+  if (DrawGlyph(image, glyph, PixelFromColour(colour))) CopyImage();
+  return true;
+}
+
+void Zell_GlyphButton::Paint() {
+  PaintGlyphFace();
+  PaintFocusMark(glyphColour);
 }
 
 void Zell_RoundButton::Paint() {
-  Zell_GlyphButton::Paint();
-  if (!image.pixels || image.width != clipRect.Width() || image.height != clipRect.Height()) return;
-  if (DrawRoundGlyph(image, glyph, FaceColour(), IsEnabledChain())) CopyImage();
+  if (PaintGlyphFace() && DrawRoundGlyph(image, glyph, FaceColour(), IsEnabledChain())) CopyImage();
+  PaintFocusMark(glyphColour);
 }
 
 }  // namespace tapsmith

@@ -33,7 +33,7 @@ void WindowWatch::Forget(const Zell_Window* window) {
 
 Zell_Window::Zell_Window(Zell_Window* parentWindow, int32_t cx, int32_t cy, int32_t cw, int32_t ch,
                          uint32_t creationFlags)
-    : flags(creationFlags), text("Untitled"), height(ch), x(cx), parent(parentWindow), y(cy), width(cw) {
+    : height(ch), x(cx), y(cy), width(cw), flags(creationFlags), text("Untitled"), parent(parentWindow) {
   fontFace = parent ? parent->fontFace : TextString("Tahoma");
   ownerThread = CurrentThreadId();
   if (parent && !(flags & OwnWindow)) {
@@ -98,8 +98,7 @@ void Zell_Window::CloseNativeChildren() {
     if (child->HasState(kStateModal)) {
       // Its run lies further down this thread's stack and cannot end before we
       // return: end it (-1) and let it go on alone, without a parent.
-      child->modalResult.store(-1);
-      child->Invalidate(true);
+      child->EndModal(-1);
       {
         std::lock_guard<std::recursive_mutex> lock(Registry().mutex);
         firstNativeChild = child->nextSibling;
@@ -209,8 +208,7 @@ void Zell_Window::SetEnabled(bool enable) {
 
 void Zell_Window::Close() {
   if (HasState(kStateModal)) {
-    modalResult.store(-1);
-    Invalidate(true);
+    EndModal(-1);
     return;
   }
   if (SetState(kStateClosing) & kStateClosing) return;
@@ -221,24 +219,37 @@ void Zell_Window::Close() {
   }
 }
 
-int Zell_Window::OnKey(int kind, uint32_t key) {
-  if (kind == kKeyKindCharacter && key == '\t') {
-    FocusNext();
-    return 1;
+bool Zell_Window::OnKey(KeyKind kind, uint32_t key) {
+  // TAB moves the focus at its key press: Shift+TAB types no character on X.
+  // The character that follows a plain TAB is taken and dropped.
+  if (kind == KeyKind::kCharacter) return key == '\t';
+  if (kind != KeyKind::kDown || key != kKeyTab) return false;
+  bool forward = !IsKeyDown(kKeyShift);
+  if (root != this) {
+    forward ? FocusNext() : FocusPrevious();
+    return true;
   }
-  return 0;
+  // The native window itself: its focus child took no keys (disabled or
+  // hidden meanwhile), or it has none; go on from there.
+  Zell_Window* focused = focusChild;
+  if (focused && focused != this) {
+    forward ? focused->FocusNext() : focused->FocusPrevious();
+  } else {
+    FocusAlongTabOrder(this, forward ? INT32_MIN : INT32_MAX, forward);
+  }
+  return true;
 }
 
-void Zell_Window::OnMouse(int kind, uint32_t, int32_t mx, int32_t my, int32_t) {
+void Zell_Window::OnMouse(MouseKind kind, uint32_t, int32_t mx, int32_t my, int32_t) {
   switch (kind) {
-    case kMouseKindRightDown:
+    case MouseKind::kRightDown:
       onRightPress(this, mx, my);
       break;
-    case kMouseKindLeftDouble:
+    case MouseKind::kLeftDouble:
       onDoubleClick(this);
       break;
-    case kMouseKindMove:
-      SetCursorShape(kCursorArrow);
+    case MouseKind::kMove:
+      SetCursorShape(CursorShape::kArrow);
       if (HoldsCapture()) ReleaseMouse();
       break;
     default:
@@ -249,6 +260,17 @@ void Zell_Window::OnMouse(int kind, uint32_t, int32_t mx, int32_t my, int32_t) {
 void Zell_Window::Paint() { PaintRect(clipRect, backColour); }
 
 void Zell_Window::PaintFrame() { PaintBevel(frameStyle, frameWidth, frameColour, clipRect); }
+
+void Zell_Window::SetFrameStyle(BevelStyle style) {
+  if (style == frameStyle) return;
+  frameStyle = style;
+  Invalidate(true);
+}
+
+void Zell_Window::EndModal(int32_t result) {
+  modalResult.store(result);
+  Invalidate(true);
+}
 
 void Zell_Window::SetFrameWidth(int32_t n) {
   n = std::min({n, width / 2, height / 2});

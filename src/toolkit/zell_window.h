@@ -19,6 +19,7 @@
 #include "platform/surface.h"
 #include "runtime/memory_zone.h"
 #include "runtime/text_string.h"
+#include "toolkit/window_types.h"
 
 namespace tapsmith {
 
@@ -79,43 +80,6 @@ enum SizingEdge : uint32_t {
   kEdgeBottomRight = 8,
 };
 
-// Mouse kinds of OnMouse.
-enum MouseKind : int {
-  kMouseKindMove = 0,
-  kMouseKindWheel = 1,
-  kMouseKindLeftDown = 2,
-  kMouseKindLeftUp = 3,
-  kMouseKindLeftDouble = 4,
-  kMouseKindMiddleDown = 5,
-  kMouseKindMiddleUp = 6,
-  kMouseKindMiddleDouble = 7,
-  kMouseKindRightDown = 8,
-  kMouseKindRightUp = 9,
-  kMouseKindRightDouble = 10,
-};
-
-// Key kinds of OnKey.
-enum KeyKind : int { kKeyKindCharacter = 0, kKeyKindDown = 1, kKeyKindUp = 2 };
-
-// Cursor shape ids of SetCursorShape (0 and 14 and above: no cursor).
-enum CursorShape : uint32_t {
-  kCursorNone = 0,
-  kCursorSplitDown = 1,   // toolkit image, hot spot (16, 27)
-  kCursorSplitUp = 2,     // toolkit image, hot spot (16, 4)
-  kCursorNotAllowed = 3,
-  kCursorCross = 4,       // toolkit image, hot spot (16, 15)
-  kCursorSplitSide = 5,   // toolkit image, hot spot (15, 16)
-  kCursorSizeNwse = 6,
-  kCursorSizeNesw = 7,
-  kCursorHand = 8,
-  kCursorMove = 9,
-  kCursorSizeNs = 10,
-  kCursorSizeWe = 11,
-  kCursorArrow = 12,
-  kCursorTextBeam = 13,
-  kCursorShapeCount = 14,
-};
-
 // A pen or brush created by a window for one paint pass.
 struct PenObject : ZoneObject {
   Pen value;
@@ -153,6 +117,7 @@ class Zell_Window : public ZoneObject {
     Resizable = 16,
   };
 
+  // flags: Flag bits.
   Zell_Window(Zell_Window* parent, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t flags);
   Zell_Window(const Zell_Window&) = delete;
   Zell_Window& operator=(const Zell_Window&) = delete;
@@ -160,9 +125,11 @@ class Zell_Window : public ZoneObject {
   // ---- Virtual operations, in slot order ----
   virtual void OnMoved() {}
   virtual void OnResized() {}
-  // kind: KeyKind; key: code point (character) or virtual key. Nonzero when handled.
-  virtual int OnKey(int kind, uint32_t key);
-  virtual void OnMouse(int kind, uint32_t keys, int32_t x, int32_t y, int32_t wheelDelta);
+  // key: a code point (kCharacter) or a VirtualKey (kDown, kUp). True when
+  // handled. The base moves the focus on a TAB key press (back with Shift).
+  virtual bool OnKey(KeyKind kind, uint32_t key);
+  // In this window's coordinates; keys: MouseKeys bits.
+  virtual void OnMouse(MouseKind kind, uint32_t keys, int32_t x, int32_t y, int32_t wheelDelta);
   virtual void Paint();
   virtual void PaintFrame();
   virtual void Resize(int32_t newWidth, int32_t newHeight);
@@ -174,11 +141,28 @@ class Zell_Window : public ZoneObject {
   virtual void Show();
   virtual void SetWidth(int32_t w);
 
-  // ---- Tree, text, geometry (window_geometry.cpp, zell_window.cpp) ----
+  // ---- The tree (read only; changed by construction and destruction) ----
+  Zell_Window* Parent() const { return parent; }
+  Zell_Window* FirstChild() const { return firstChild; }
+  Zell_Window* NextSibling() const { return nextSibling; }
+  Zell_Window* FirstNativeChild() const { return firstNativeChild; }
+  // The nearest window at or above this one with a native window.
+  Zell_Window* Root() const { return root; }
+  Zell_Window* NativeOf() const { return root; }
+  // The window of this one's native window that has the keyboard focus or
+  // holds the mouse capture, or null.
+  Zell_Window* FocusChild() const { return root->focusChild; }
+  Zell_Window* CaptureChild() const { return root->captureChild; }
+  NativeWindow NativeHandle() const { return nativeHandle; }
+  bool IsNative() const { return nativeHandle != 0 || root == this; }
+  uint32_t Flags() const { return flags; }
+  bool HasFlag(uint32_t flag) const { return (flags & flag) != 0; }
+
+  // ---- Text, geometry, visibility (zell_window.cpp, window_geometry.cpp) ----
+  std::string_view Text() const { return text.View(); }
   void SetText(std::string_view utf8);
   void ToScreen(int32_t& px, int32_t& py) const;
-  Zell_Window* NativeOf() const { return root; }
-  bool MonitorArea(int32_t& px, int32_t& py, PlatformRect& rect) const;
+  [[nodiscard]] bool MonitorArea(int32_t& px, int32_t& py, PlatformRect& rect) const;
   void Center();
   void MoveChildToIndex(Zell_Window* child, int index);
   void SetBounds(int32_t newX, int32_t newY, int32_t w, int32_t h, bool force = false);
@@ -188,6 +172,8 @@ class Zell_Window : public ZoneObject {
   void Hide();
   void Maximize();
   void Restore();
+  // This window's own enabled flag; IsEnabledChain adds the ancestors.
+  bool IsEnabled() const { return enabled.load(std::memory_order_acquire) != 0; }
   bool IsEnabledChain() const;
   // Visible, and every ancestor up to the first OwnWindow window visible.
   bool IsVisibleChain() const;
@@ -195,6 +181,10 @@ class Zell_Window : public ZoneObject {
   bool Within(const Zell_Window* ancestor) const;
   void Close();
   int32_t RunModal();
+  // -1 after construction, 0 while a run waits, the result once it ends.
+  int32_t ModalResult() const { return modalResult.load(); }
+  // Ends a modal run on this window with `result` (nonzero). Any thread.
+  void EndModal(int32_t result);
   // Sets minWidth, minHeight, maxWidth, maxHeight (0: no maximum) and hands
   // them to the window manager. A shown native window learns limits written
   // straight into the fields only when it is shown again.
@@ -202,7 +192,10 @@ class Zell_Window : public ZoneObject {
 
   // ---- Focus and capture (event_dispatch.cpp) ----
   void Focus();
+  // TAB and Shift+TAB: the next or previous sibling in tab order that is
+  // visible and enabled, wrapping around.
   void FocusNext();
+  void FocusPrevious();
   void CaptureMouse();
   void ReleaseMouse();
   bool HoldsCapture() const { return root->captureChild == this; }
@@ -211,18 +204,24 @@ class Zell_Window : public ZoneObject {
   // ---- Painting (paint_pass.cpp, drawing.cpp) ----
   void Invalidate(bool mark = true);
   void InvalidateTree(bool mark = true);
+  BevelStyle FrameStyle() const { return frameStyle; }
+  // Repaints when the style changes.
+  void SetFrameStyle(BevelStyle style);
+  bool HasBackBuffer() const { return backBuffer != nullptr; }
   void SelectTools(uint32_t mask);
   void ReleaseTools(uint32_t mask);
-  void SetPenLook(ColourRef colour, uint32_t style, int32_t width);
-  void SetBrushLook(ColourRef colour, uint32_t style);
+  void SetPenLook(ColourRef colour, PenStyle style, int32_t width);
+  void SetBrushLook(ColourRef colour, BrushStyle style);
   void PaintRect(const PlatformRect& rect, ColourRef colour);
   void PaintLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
-  void PaintBevel(uint32_t style, int32_t width, ColourRef colour, PlatformRect& rect);
+  // Draws the frame on the edge of rect and narrows rect by it.
+  void PaintBevel(BevelStyle style, int32_t width, ColourRef colour, PlatformRect& rect);
   void PaintEllipse(int32_t l, int32_t t, int32_t r, int32_t b);
   void PaintRoundRect(int32_t l, int32_t t, int32_t r, int32_t b, int32_t cornerW, int32_t cornerH);
   void PaintPolygon(const PixelPoint* points, int32_t count);
   void PaintTextAt(int32_t px, int32_t py, std::string_view utf8);
-  void PaintTextBox(std::string_view utf8, uint32_t textFlags, const PlatformRect& rect, size_t length = 0);
+  // length 0: the whole text.
+  void PaintTextBox(std::string_view utf8, TextFlags textFlags, const PlatformRect& rect, size_t length = 0);
   int32_t MeasureText(std::string_view utf8, size_t length);
   int32_t MeasureText(std::string_view utf8) { return MeasureText(utf8, utf8.size()); }
   int32_t MeasureTextBlock(std::string_view utf8);
@@ -230,55 +229,42 @@ class Zell_Window : public ZoneObject {
   void PaintImage(const PixelImage& image, int32_t dx, int32_t dy, int32_t dw, int32_t dh, int32_t sx, int32_t sy,
                   int32_t sw, int32_t sh);
   Font* FontOf();
+  std::string_view FontFace() const { return fontFace.View(); }
   void CopyFont(const Zell_Window& from);
   void SetFont(std::string_view face, int32_t size, uint32_t style);
   // Drops the back buffer now, or at the end of the pass when painting.
   void DropBackBuffer();
   void DropBackBuffersOfTree();
 
-  void SetCursorShape(uint32_t id);
+  void SetCursorShape(CursorShape shape);
 
-  // ---- Atomic bit helpers; each returns the old value ----
-  uint32_t SetState(uint32_t bits) { return state.fetch_or(bits, std::memory_order_acq_rel); }
-  uint32_t ClearState(uint32_t bits) { return state.fetch_and(~bits, std::memory_order_acq_rel); }
+  // ---- State and option bits; each change returns the old value ----
   bool HasState(uint32_t bits) const { return (state.load(std::memory_order_acquire) & bits) != 0; }
+  uint32_t StateBits() const { return state.load(std::memory_order_acquire); }
+  // Widget bits only (kStateFirstWidget and above); other bits are ignored.
+  uint32_t SetWidgetState(uint32_t bits) { return SetState(bits & ~(kStateFirstWidget - 1)); }
+  uint32_t ClearWidgetState(uint32_t bits) { return ClearState(bits & ~(kStateFirstWidget - 1)); }
   bool HasOption(uint32_t bits) const { return (options.load(std::memory_order_acquire) & bits) != 0; }
   bool IsVisible() const { return HasState(kStateVisible); }
-  bool IsNative() const { return nativeHandle != 0 || root == this; }
 
-  // ---- Fields, in the documented order ----
-  Surface* backBuffer = nullptr;
-  BrushObject* brush = nullptr;
-  Surface* drawSurface = nullptr;
-  uint32_t flags = 0;
-  Zell_Window* focusChild = nullptr;
-  FontRef font;
-  std::atomic<int32_t> modalResult{-1};
-  Zell_Window* captureChild = nullptr;
-  std::atomic<uint32_t> options{0};
-  PenObject* pen = nullptr;
-  uint32_t styleBits = 0;
+  // ---- Public fields: looks and limits a control sets before it is shown
+  // (call Invalidate after changing them on a shown window) ----
+  Surface* drawSurface = nullptr;  // only while painting
+  uint32_t styleBits = 0;          // read; changed by SetStyleBits
   ColourRef backColour = 0x604040;
   ColourRef brushColour = 0;
-  uint32_t brushStyle = 0;
-  TextString text;
-  Zell_Window* firstChild = nullptr;
-  PlatformRect clipRect;
-  std::atomic<int32_t> enabled{1};
+  BrushStyle brushStyle = BrushStyle::kSolid;
+  PlatformRect clipRect;  // the area being painted, in this window's coordinates
   int32_t fontDescent = 0;
-  TextString fontFace;
   int32_t fontSize = 11;
-  uint32_t fontStyle = 0;
+  uint32_t fontStyle = 0;  // bit 0 bold, bit 1 italic
   ColourRef frameColour = 0x604040;
-  uint32_t frameStyle = 0;
-  int32_t frameWidth = 1;
+  int32_t frameWidth = 1;  // read; changed by SetFrameWidth
   uint32_t group = 0;
-  NativeWindow nativeHandle = 0;
   int32_t height = 0;
   int32_t maxHeight = 0;
   int32_t minHeight = 0;
   int32_t x = 0;
-  Zell_Window* nextSibling = nullptr;
   WindowCallback<> onDoubleClick;
   WindowCallback<> onFocusChange;
   WindowCallback<> onCaptureLost;
@@ -288,33 +274,55 @@ class Zell_Window : public ZoneObject {
   int32_t restoreX = 0;
   int32_t restoreY = 0;
   int32_t restoreWidth = 0;
-  Zell_Window* firstNativeChild = nullptr;
-  Zell_Window* parent = nullptr;
   ColourRef penColour = 0;
-  uint32_t penStyle = 0;
+  PenStyle penStyle = PenStyle::kSolid;
   int32_t penWidth = 1;
-  std::atomic<uint32_t> state{kStateConstructing | kStateRepaintWhole};
-  int32_t tabIndex = 0;
-  Zell_Window* root = nullptr;
+  int32_t tabIndex = 0;  // 0: not in the tab order
   int64_t textColour = -1;
   uint32_t ownerThread = 0;
   int32_t y = 0;
-  float transparency = 0.0f;
+  float transparency = 0.0f;  // 0 opaque .. 1 invisible
   int32_t width = 0;
   int32_t maxWidth = 0;
   int32_t minWidth = 0;
 
  protected:
+  // Any bits; controls keep to their widget bits.
+  uint32_t SetState(uint32_t bits) { return state.fetch_or(bits, std::memory_order_acq_rel); }
+  uint32_t ClearState(uint32_t bits) { return state.fetch_and(~bits, std::memory_order_acq_rel); }
   // The base translation of mouse messages into OnMouse on the routed target.
-  void RouteMouse(int kind, uint32_t keys, int32_t mx, int32_t my, int32_t wheelDelta);
+  void RouteMouse(MouseKind kind, uint32_t keys, int32_t mx, int32_t my, int32_t wheelDelta);
 
  private:
   friend void PaintWindow(Zell_Window* w, Surface* target);
+  friend void ShutdownToolkit();
   void LinkAsWindowless();
   void CreateNative(int32_t cx, int32_t cy, int32_t cw, int32_t ch);
   void Unlink();
   void CloseNativeChildren();
   void ForgetInRoot();
+  static void FocusAlongTabOrder(Zell_Window* parentWindow, int32_t from, bool forward);
+
+  Surface* backBuffer = nullptr;
+  BrushObject* brush = nullptr;
+  uint32_t flags = 0;
+  Zell_Window* focusChild = nullptr;  // on a root window
+  FontRef font;
+  std::atomic<int32_t> modalResult{-1};
+  Zell_Window* captureChild = nullptr;  // on a root window
+  std::atomic<uint32_t> options{0};
+  PenObject* pen = nullptr;
+  TextString text;
+  Zell_Window* firstChild = nullptr;
+  std::atomic<int32_t> enabled{1};
+  TextString fontFace;
+  BevelStyle frameStyle = BevelStyle::kNone;
+  NativeWindow nativeHandle = 0;
+  Zell_Window* nextSibling = nullptr;
+  Zell_Window* firstNativeChild = nullptr;
+  Zell_Window* parent = nullptr;
+  std::atomic<uint32_t> state{kStateConstructing | kStateRepaintWhole};
+  Zell_Window* root = nullptr;
 
   bool focused_ = false;         // OnFocus(true) was the last one delivered
   bool dropAfterPaint_ = false;  // resized while painting: the buffer goes at the end of the pass

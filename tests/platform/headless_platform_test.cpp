@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -399,6 +400,28 @@ TEST_F(HeadlessPlatform, MovesAndResizesAreReportedBeforeTheCallReturns) {
   PlatformRect rect = GetNativeWindowRect(window);
   EXPECT_EQ(rect.Width(), 1);
   EXPECT_EQ(rect.Height(), 1);
+}
+
+TEST_F(HeadlessPlatform, OnlyAGrownWindowIsExposedAndTheImageKeepsItsTopLeft) {
+  NativeWindow window = Make(kWindowPopup, 0, 0, 4, 2);
+  ShowNativeWindow(window, ShowCommand::kShowInactive);
+  Drain();
+  const uint32_t image[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  ASSERT_TRUE(PresentPixels(window, image, 4, 2, 4, {0, 0, 4, 2}));
+  struct Step {
+    int32_t x, width, height;
+    bool exposed;
+  };
+  const Step steps[] = {{0, 3, 2, false}, {5, 3, 2, false}, {5, 3, 3, true}, {5, 2, 1, false}};
+  for (const Step& step : steps) {
+    MoveNativeWindow(window, step.x, 0, step.width, step.height);
+    std::vector<uint32_t> codes = Codes(Drain());
+    bool painted = std::find(codes.begin(), codes.end(), uint32_t{kMessagePaint}) != codes.end();
+    EXPECT_EQ(painted, step.exposed) << step.x << " " << step.width << "x" << step.height;
+  }
+  uint32_t pixel = 0;
+  ASSERT_TRUE(HeadlessPixel(window, 1, 0, pixel));
+  EXPECT_EQ(pixel, 2u) << "the image stays at the top left";
 }
 
 TEST_F(HeadlessPlatform, AWindowDestroyedByItsOwnSizeMessageIsLeftAlone) {

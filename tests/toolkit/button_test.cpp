@@ -22,9 +22,9 @@ class ButtonTest : public ToolkitTest {
   }
 
   template <typename ButtonType = Zell_TextButton, typename... Args>
-  ButtonType* Make(int32_t x, int32_t y, uint32_t kind, Args... args) {
+  ButtonType* Make(int32_t x, int32_t y, ButtonKind kind, Args... args) {
     auto* button = new ButtonType(top_, x, y, 40, 20, args...);
-    button->buttonKind = kind;
+    button->SetKind(kind);
     button->onAction.Set(
         [](void* context, Zell_Window* sender) {
           auto* test = static_cast<ButtonTest*>(context);
@@ -62,15 +62,15 @@ class ButtonTest : public ToolkitTest {
 };
 
 TEST_F(ButtonTest, PushButtonActsOnReleaseInsideOnly) {
-  auto* button = Make(10, 10, kButtonPush, "Go");
+  auto* button = Make(10, 10, ButtonKind::kPush, "Go");
   Move(20, 20, false);
   EXPECT_TRUE(button->HoldsCapture());
   Press(20, 20);
-  EXPECT_EQ(button->pressed.load(), 1);
-  EXPECT_EQ(button->frameStyle, 1u);
+  EXPECT_EQ(button->Pressed(), true);
+  EXPECT_EQ(button->FrameStyle(), BevelStyle::kSunken);
   Move(200, 150, true);  // out, the button still held down
-  EXPECT_EQ(button->pressed.load(), 0);
-  EXPECT_EQ(button->frameStyle, 2u);
+  EXPECT_EQ(button->Pressed(), false);
+  EXPECT_EQ(button->FrameStyle(), BevelStyle::kRaised);
   Release(200, 150);
   EXPECT_EQ(Actions(), 0u);
   EXPECT_FALSE(button->HoldsCapture());
@@ -79,47 +79,47 @@ TEST_F(ButtonTest, PushButtonActsOnReleaseInsideOnly) {
   Press(20, 20);
   Move(200, 150, true);
   Move(25, 25, true);
-  EXPECT_EQ(button->frameStyle, 1u);
+  EXPECT_EQ(button->FrameStyle(), BevelStyle::kSunken);
   Release(25, 25);
   EXPECT_EQ(Actions(), 1u);
-  EXPECT_EQ(button->frameStyle, 2u);
+  EXPECT_EQ(button->FrameStyle(), BevelStyle::kRaised);
 }
 
 TEST_F(ButtonTest, RadioButtonsOfAGroupExcludeEachOther) {
-  auto* a = Make(10, 10, kButtonRadio, "A");
-  auto* b = Make(60, 10, kButtonRadio, "B");
-  auto* loner = Make(110, 10, kButtonRadio, "C");
+  auto* a = Make(10, 10, ButtonKind::kRadio, "A");
+  auto* b = Make(60, 10, ButtonKind::kRadio, "B");
+  auto* loner = Make(110, 10, ButtonKind::kRadio, "C");
   a->group = b->group = 1;
   loner->SetChecked(true);
   Click(20, 20);
-  EXPECT_TRUE(a->checked);
+  EXPECT_TRUE(a->Checked());
   EXPECT_EQ(Actions(), 1u);
   Click(20, 20);  // pressing a checked radio button does nothing
   EXPECT_EQ(Actions(), 1u);
   Click(70, 20);
-  EXPECT_TRUE(b->checked);
-  EXPECT_FALSE(a->checked);
-  EXPECT_EQ(a->frameStyle, 2u);
-  EXPECT_TRUE(loner->checked) << "group 0 is never unchecked by others";
+  EXPECT_TRUE(b->Checked());
+  EXPECT_FALSE(a->Checked());
+  EXPECT_EQ(a->FrameStyle(), BevelStyle::kRaised);
+  EXPECT_TRUE(loner->Checked()) << "group 0 is never unchecked by others";
   EXPECT_EQ(Actions(), 2u);
 }
 
 TEST_F(ButtonTest, ToggleFlipsOnEachClickWithOneAction) {
-  for (uint32_t kind : {kButtonToggle, kButtonToggle2}) {
+  for (ButtonKind kind : {ButtonKind::kToggle, ButtonKind::kToggle2}) {
     auto* toggle = Make(10, 10, kind, "T");
     size_t before = Actions();
     Click(20, 20);
-    EXPECT_TRUE(toggle->checked);
+    EXPECT_TRUE(toggle->Checked());
     EXPECT_EQ(Actions(), before + 1);
     Click(20, 20);
-    EXPECT_FALSE(toggle->checked);
+    EXPECT_FALSE(toggle->Checked());
     EXPECT_EQ(Actions(), before + 2);
     // Released outside: no change.
     Move(20, 20, false);
     Press(20, 20);
     Move(250, 150, true);
     Release(250, 150);
-    EXPECT_FALSE(toggle->checked);
+    EXPECT_FALSE(toggle->Checked());
     EXPECT_EQ(Actions(), before + 2);
     delete toggle;
   }
@@ -127,7 +127,7 @@ TEST_F(ButtonTest, ToggleFlipsOnEachClickWithOneAction) {
 
 TEST_F(ButtonTest, AutoRepeatActsAtPressThenAfterTheDelaysUntilRelease) {
   SetRepeatClock(&clock_);
-  auto* button = Make(10, 10, kButtonRepeat, "+");
+  auto* button = Make(10, 10, ButtonKind::kRepeat, "+");
   button->firstDelay = 500;
   button->repeatPeriod = 100;
   Move(20, 20, false);
@@ -150,9 +150,9 @@ TEST_F(ButtonTest, RestartingTheTimerJoinsTheOldWorker) {
   SetRepeatClock(&clock_);
   static std::atomic<int> first{0}, second{0};
   first = second = 0;
-  StartRepeat([](void*) { ++first; }, nullptr, 1000);
+  ASSERT_TRUE(StartRepeat([](void*) { ++first; }, nullptr, 1000));
   EXPECT_TRUE(RepeatRunning());
-  StartRepeat([](void*) { ++second; }, nullptr, 250);
+  ASSERT_TRUE(StartRepeat([](void*) { ++second; }, nullptr, 250));
   clock_.Allow(1);
   ASSERT_TRUE(EventuallyTrue([] { return second.load() == 1; }));
   EXPECT_EQ(first.load(), 0);
@@ -165,7 +165,7 @@ TEST_F(ButtonTest, ARaisedStopFlagEndsTheWorkerAtItsNextWakeUp) {
   SetRepeatClock(&clock_);
   static std::atomic<int> ticks{0};
   ticks = 0;
-  StartRepeat([](void*) { ++ticks; }, nullptr, 100);
+  ASSERT_TRUE(StartRepeat([](void*) { ++ticks; }, nullptr, 100));
   clock_.Allow(1);
   ASSERT_TRUE(EventuallyTrue([] { return ticks.load() == 1; }));
   RequestRepeatStop();
@@ -181,7 +181,7 @@ TEST_F(ButtonTest, RealClockRepeatsWithinGenerousBounds) {
   static std::atomic<int> ticks{0};
   ticks = 0;
   auto start = std::chrono::steady_clock::now();
-  StartRepeat([](void*) { ++ticks; }, nullptr, 20);
+  ASSERT_TRUE(StartRepeat([](void*) { ++ticks; }, nullptr, 20));
   ASSERT_TRUE(EventuallyTrue([] { return ticks.load() >= 3; }));
   StopRepeat();
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(60));
@@ -193,7 +193,7 @@ TEST_F(ButtonTest, RealClockRepeatsWithinGenerousBounds) {
 TEST_F(ButtonTest, AutoRepeatButtonDestroyedByItsFirstActionStartsNoWorker) {
   SetRepeatClock(&clock_);
   auto* button = new Zell_TextButton(top_, 10, 10, 40, 20, "x");
-  button->buttonKind = kButtonRepeat;
+  button->SetKind(ButtonKind::kRepeat);
   button->firstDelay = 500;
   button->repeatPeriod = 100;
   button->onAction.Set([](void*, Zell_Window* sender) { delete sender; }, nullptr);
@@ -201,31 +201,31 @@ TEST_F(ButtonTest, AutoRepeatButtonDestroyedByItsFirstActionStartsNoWorker) {
   FlushMessages();
   Move(20, 20, false);
   Press(20, 20);
-  EXPECT_EQ(top_->firstChild, nullptr);
-  EXPECT_EQ(top_->captureChild, nullptr);
+  EXPECT_EQ(top_->FirstChild(), nullptr);
+  EXPECT_EQ(top_->CaptureChild(), nullptr);
   EXPECT_FALSE(RepeatRunning()) << "no ticks may reach a button that is gone";
 }
 
 TEST_F(ButtonTest, ButtonDestroyedWhenItLosesTheCaptureActsNoMore) {
-  auto* button = Make(10, 10, kButtonPush, "x");
+  auto* button = Make(10, 10, ButtonKind::kPush, "x");
   button->onCaptureLost.Set([](void*, Zell_Window* sender) { delete sender; }, nullptr);
   Move(20, 20, false);
   Press(20, 20);
   Release(20, 20);
-  EXPECT_EQ(top_->firstChild, nullptr);
+  EXPECT_EQ(top_->FirstChild(), nullptr);
   EXPECT_EQ(Actions(), 0u) << "a destroyed button acted";
 }
 
 TEST_F(ButtonTest, DisablingAPressedButtonReleasesItAtTheNextPaint) {
   SetRepeatClock(&clock_);
-  auto* button = Make(10, 10, kButtonRepeat, "+");
+  auto* button = Make(10, 10, ButtonKind::kRepeat, "+");
   button->firstDelay = 500;
   Move(20, 20, false);
   Press(20, 20);
   ASSERT_TRUE(RepeatRunning());
   button->SetEnabled(false);
   FlushMessages();
-  EXPECT_EQ(button->pressed.load(), 0);
+  EXPECT_EQ(button->Pressed(), false);
   EXPECT_FALSE(RepeatRunning());
 }
 
@@ -244,7 +244,7 @@ TEST_F(ButtonTest, GlyphFaces) {
   };
   const Case cases[] = {{0, false}, {15, false}, {5, true}, {6, true}, {1, true}, {11, true}, {14, true}};
   for (const Case& c : cases) {
-    auto* button = Make<Zell_GlyphButton>(10, 10, kButtonRepeat, c.glyph);
+    auto* button = Make<Zell_GlyphButton>(10, 10, ButtonKind::kRepeat, c.glyph);
     button->glyphColour = 0x00FF00;
     button->Invalidate(true);
     FlushMessages();
@@ -261,7 +261,7 @@ TEST_F(ButtonTest, GlyphFaces) {
 }
 
 TEST_F(ButtonTest, DisabledGlyphIsDrawnAtHalfTheFaceColour) {
-  auto* button = Make<Zell_GlyphButton>(10, 10, kButtonRepeat, 9u);
+  auto* button = Make<Zell_GlyphButton>(10, 10, ButtonKind::kRepeat, 9u);
   button->SetEnabled(false);
   FlushMessages();
   uint32_t face = Scale(button->backColour, 6, 7);
@@ -270,7 +270,7 @@ TEST_F(ButtonTest, DisabledGlyphIsDrawnAtHalfTheFaceColour) {
 }
 
 TEST_F(ButtonTest, PressedTextButtonShowsTheSunkenLook) {
-  auto* button = Make(10, 10, kButtonPush, "");
+  auto* button = Make(10, 10, ButtonKind::kPush, "");
   Move(20, 20, false);
   Press(20, 20);
   FlushMessages();
@@ -282,9 +282,49 @@ TEST_F(ButtonTest, PressedTextButtonShowsTheSunkenLook) {
   EXPECT_EQ(ColourAt(top_, 10, 15), Scale(button->frameColour, 3, 2));
 }
 
+TEST_F(ButtonTest, TheFocusedButtonShowsADottedRing) {
+  // A framed window, which takes the keyboard focus.
+  delete top_;
+  top_ = new ProbeWindow(nullptr, 0, 0, 300, 200, Zell_Window::NoQuitOnDestroy | Zell_Window::Framed);
+  top_->backColour = 0x202020;
+  top_->Show();
+  FlushMessages();
+  auto* a = Make(10, 10, ButtonKind::kPush, "A");
+  auto* b = Make(60, 10, ButtonKind::kToggle, "B");
+  auto* c = Make<Zell_GlyphButton>(110, 10, ButtonKind::kRepeat, 5u);
+  Zell_Button* buttons[] = {a, b, c};
+  for (int i = 0; i < 3; ++i) {
+    buttons[i]->tabIndex = i + 1;
+    buttons[i]->SetOptions(Zell_Window::Focusable);
+  }
+  c->glyphColour = 0x00FF00;
+  // Ring pixels on the row two pixels inside the top edge, and in the column
+  // two pixels inside the left edge.
+  auto ringPixels = [&](Zell_Button* button, ColourRef colour) {
+    int count = 0;
+    for (int32_t x = 2; x < 38; ++x) count += ColourAt(top_, button->x + x, button->y + 2) == colour;
+    for (int32_t y = 3; y < 17; ++y) count += ColourAt(top_, button->x + 2, button->y + y) == colour;
+    return count;
+  };
+  a->Focus();
+  FlushMessages();
+  for (int step = 0; step < 3; ++step) {
+    HeadlessWritePng(top_->NativeHandle(), (::testing::TempDir() + "focus_ring_" + std::to_string(step) + ".png").c_str());
+    for (int i = 0; i < 3; ++i) {
+      ColourRef colour = i == 2 ? c->glyphColour : static_cast<Zell_TextButton*>(buttons[i])->labelColour;
+      if (i == step) {
+        EXPECT_GT(ringPixels(buttons[i], colour), 15) << "step " << step << " button " << i;
+      } else {
+        EXPECT_EQ(ringPixels(buttons[i], colour), 0) << "step " << step << " button " << i;
+      }
+    }
+    PressKey(kKeyTab);
+  }
+}
+
 TEST_F(ButtonTest, RoundButtonsDrawTheirSymbol) {
-  auto* plus = Make<Zell_RoundButton>(10, 10, kButtonPush, 16u);
-  auto* minus = Make<Zell_RoundButton>(60, 10, kButtonPush, 17u);
+  auto* plus = Make<Zell_RoundButton>(10, 10, ButtonKind::kPush, 16u);
+  auto* minus = Make<Zell_RoundButton>(60, 10, ButtonKind::kPush, 17u);
   FlushMessages();
   // The centre column above the middle is black for plus only.
   EXPECT_EQ(ColourAt(top_, 10 + 19, 10 + 6), 0u);

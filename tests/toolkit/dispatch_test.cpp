@@ -1,5 +1,7 @@
 // Event dispatch: hit testing, focus on press, TAB order, capture, typed
 // surrogates, size limits while dragging, minimised windows and cursors.
+#include <algorithm>
+
 #include "toolkit/frame_window.h"
 #include "toolkit_test_support.h"
 
@@ -28,7 +30,7 @@ TEST_F(DispatchTest, OverlappingChildrenTheLaterOneGetsTheClick) {
   auto* first = MakeChild(top, 10, 10, 50, 50, false);
   auto* second = MakeChild(top, 30, 30, 50, 50, false);
   // The list holds second, first: the later one in list order is first.
-  ASSERT_EQ(top->firstChild, second);
+  ASSERT_EQ(top->FirstChild(), second);
   FlushMessages();
   ClickAt(top, 40, 40);
   ASSERT_FALSE(first->mice.empty());
@@ -61,14 +63,14 @@ TEST_F(DispatchTest, PressFocusesTheNearestFocusableAncestor) {
   auto* inner = MakeChild(field, 5, 5, 20, 20, false);
   ClickAt(top, 20, 20);  // on inner
   EXPECT_FALSE(inner->mice.empty());
-  EXPECT_EQ(top->focusChild, field);
+  EXPECT_EQ(top->FocusChild(), field);
   ASSERT_FALSE(field->focusEvents.empty());
   EXPECT_TRUE(field->focusEvents.back());
   // Keys now go to the focus child first.
   HeadlessKey(kKeyA, true);
   FlushMessages();
   ASSERT_FALSE(field->keys.empty());
-  EXPECT_EQ(field->keys.back().first, kKeyKindDown);
+  EXPECT_EQ(field->keys.back().first, KeyKind::kDown);
   EXPECT_EQ(field->keys.back().second, uint32_t{kKeyA});
   delete top;
 }
@@ -79,7 +81,7 @@ TEST_F(DispatchTest, PressInsideADisabledNativeWindowIsDropped) {
   top->SetEnabled(false);
   ClickAt(top, 20, 20);
   EXPECT_TRUE(child->mice.empty());
-  EXPECT_NE(top->focusChild, child);
+  EXPECT_NE(top->FocusChild(), child);
   // Also when the message reaches the window directly.
   top->HandleMessage(kMessageLeftDown, kMouseLeft, PackPoint(20, 20));
   EXPECT_TRUE(child->mice.empty());
@@ -97,15 +99,55 @@ TEST_F(DispatchTest, TabWrapsAroundAndSkipsIndexZero) {
   c->tabIndex = 5;
   never->tabIndex = 0;
   a->Focus();
-  ASSERT_EQ(top->focusChild, a);
+  ASSERT_EQ(top->FocusChild(), a);
   std::vector<Zell_Window*> order;
   for (int i = 0; i < 4; ++i) {
-    HeadlessType('\t');
-    FlushMessages();
-    order.push_back(top->focusChild);
+    PressKey(kKeyTab);
+    order.push_back(top->FocusChild());
   }
   EXPECT_EQ(order, (std::vector<Zell_Window*>{c, b, a, c}));
   EXPECT_TRUE(never->focusEvents.empty());
+  delete top;
+}
+
+TEST_F(DispatchTest, TabSkipsDisabledAndHiddenSiblingsAndShiftTabGoesBack) {
+  auto* top = MakeFramedWindow();
+  ProbeWindow* w[5];
+  for (int i = 0; i < 5; ++i) {
+    w[i] = MakeChild(top, i * 20, 0, 10, 10, true);
+    w[i]->tabIndex = i + 1;
+  }
+  w[1]->SetEnabled(false);
+  w[2]->Hide();
+  w[0]->Focus();
+  std::vector<Zell_Window*> order;
+  for (bool shift : {false, false, true, true, true}) {
+    PressKey(kKeyTab, shift);
+    order.push_back(top->FocusChild());
+  }
+  EXPECT_EQ(order, (std::vector<Zell_Window*>{w[3], w[4], w[3], w[0], w[4]}));
+  for (ProbeWindow* skipped : {w[1], w[2]}) {
+    EXPECT_EQ(std::count(skipped->focusEvents.begin(), skipped->focusEvents.end(), true), 0);
+  }
+  // A typed TAB character moves nothing: the key press did.
+  HeadlessType('\t');
+  FlushMessages();
+  EXPECT_EQ(top->FocusChild(), w[4]);
+  delete top;
+}
+
+TEST_F(DispatchTest, TabMovesOnWhenTheFocusedControlWasDisabled) {
+  auto* top = MakeFramedWindow();
+  auto* a = MakeChild(top, 0, 0, 10, 10, true);
+  auto* b = MakeChild(top, 20, 0, 10, 10, true);
+  a->tabIndex = 1;
+  b->tabIndex = 2;
+  b->Focus();
+  b->SetEnabled(false);  // the focus goes to the window itself
+  PressKey(kKeyTab);
+  EXPECT_EQ(top->FocusChild(), a);
+  PressKey(kKeyTab);
+  EXPECT_EQ(top->FocusChild(), a) << "a is the only control left";
   delete top;
 }
 
@@ -120,7 +162,7 @@ TEST_F(DispatchTest, FocusChangesAreReportedOncePerChange) {
   EXPECT_EQ(changes, 1);
   b->Focus();
   EXPECT_EQ(changes, 2);
-  EXPECT_EQ(top->focusChild, b);
+  EXPECT_EQ(top->FocusChild(), b);
   delete top;
 }
 
@@ -129,8 +171,8 @@ TEST_F(DispatchTest, CaptureRoutesEverythingToTheHolder) {
   auto* holder = MakeChild(top, 10, 10, 20, 20, false);
   auto* other = MakeChild(top, 100, 100, 20, 20, false);
   holder->CaptureMouse();
-  EXPECT_EQ(top->captureChild, holder);
-  EXPECT_EQ(GetCaptureWindow(), top->nativeHandle);
+  EXPECT_EQ(top->CaptureChild(), holder);
+  EXPECT_EQ(GetCaptureWindow(), top->NativeHandle());
   top->HandleMessage(kMessageLeftDown, kMouseLeft, PackPoint(110, 110));
   EXPECT_TRUE(other->mice.empty());
   ASSERT_EQ(holder->mice.size(), 1u);
@@ -141,7 +183,7 @@ TEST_F(DispatchTest, CaptureRoutesEverythingToTheHolder) {
   top->HandleMessage(kMessageMouseMove, 0, PackPoint(111, 111));
   EXPECT_EQ(holder->mice.size(), 2u);
   EXPECT_EQ(lost, 1);
-  EXPECT_EQ(top->captureChild, nullptr);
+  EXPECT_EQ(top->CaptureChild(), nullptr);
   EXPECT_EQ(GetCaptureWindow(), 0u);
   delete top;
 }
@@ -170,11 +212,11 @@ TEST_F(DispatchTest, HidingAPanelTakesFocusAndCaptureFromItsChildren) {
   auto* grip = MakeChild(panel, 80, 5, 20, 20, false);
   field->Focus();
   grip->CaptureMouse();
-  ASSERT_EQ(top->focusChild, field);
-  ASSERT_EQ(top->captureChild, grip);
+  ASSERT_EQ(top->FocusChild(), field);
+  ASSERT_EQ(top->CaptureChild(), grip);
   panel->Hide();
-  EXPECT_EQ(top->focusChild, nullptr);
-  EXPECT_EQ(top->captureChild, nullptr);
+  EXPECT_EQ(top->FocusChild(), nullptr);
+  EXPECT_EQ(top->CaptureChild(), nullptr);
   ASSERT_FALSE(field->focusEvents.empty());
   EXPECT_FALSE(field->focusEvents.back());
   size_t keys = field->keys.size();
@@ -192,8 +234,8 @@ TEST_F(DispatchTest, DisablingAPanelTakesFocusAndCaptureFromItsChildren) {
   field->Focus();
   grip->CaptureMouse();
   panel->SetEnabled(false);
-  EXPECT_NE(top->focusChild, field);
-  EXPECT_EQ(top->captureChild, nullptr);
+  EXPECT_NE(top->FocusChild(), field);
+  EXPECT_EQ(top->CaptureChild(), nullptr);
   size_t keys = field->keys.size();
   HeadlessKey(kKeyA, true);
   FlushMessages();
@@ -204,7 +246,9 @@ TEST_F(DispatchTest, DisablingAPanelTakesFocusAndCaptureFromItsChildren) {
 TEST_F(DispatchTest, PressOnAWindowThatTheFocusChangeDestroysGoesNowhere) {
   struct Counting : Zell_Window {
     Counting(Zell_Window* parent, int* counter) : Zell_Window(parent, 100, 10, 40, 40, 0), counter_(counter) {}
-    void OnMouse(int kind, uint32_t, int32_t, int32_t, int32_t) override { *counter_ += kind == kMouseKindLeftDown; }
+    void OnMouse(MouseKind kind, uint32_t, int32_t, int32_t, int32_t) override {
+      *counter_ += kind == MouseKind::kLeftDown;
+    }
     void OnFocus(bool gained) override {
       if (gained) ++*counter_;
       Zell_Window::OnFocus(gained);
@@ -247,10 +291,10 @@ TEST_F(DispatchTest, HoldCaptureKeepsWhatADescendantReleases) {
   auto* item = MakeChild(menu, 5, 5, 50, 20, false);
   item->CaptureMouse();
   item->ReleaseMouse();
-  EXPECT_EQ(top->captureChild, menu);
+  EXPECT_EQ(top->CaptureChild(), menu);
   // Hidden, it no longer holds it.
   menu->Hide();
-  EXPECT_EQ(top->captureChild, nullptr);
+  EXPECT_EQ(top->CaptureChild(), nullptr);
   delete top;
 }
 
@@ -258,11 +302,11 @@ TEST_F(DispatchTest, HiddenOrDisabledWindowsCannotCapture) {
   auto* top = MakeFramedWindow();
   auto* hidden = new ProbeWindow(top, 0, 0, 10, 10);
   hidden->CaptureMouse();
-  EXPECT_EQ(top->captureChild, nullptr);
+  EXPECT_EQ(top->CaptureChild(), nullptr);
   auto* disabled = MakeChild(top, 0, 0, 10, 10, false);
   disabled->SetEnabled(false);
   disabled->CaptureMouse();
-  EXPECT_EQ(top->captureChild, nullptr);
+  EXPECT_EQ(top->CaptureChild(), nullptr);
   delete top;
 }
 
@@ -311,7 +355,7 @@ TEST_F(DispatchTest, DraggedBordersRespectTheSizeLimits) {
 
 TEST_F(DispatchTest, DoubleClickOnAMinimisedWindowRestoresIt) {
   auto* top = MakeFramedWindow();
-  ShowNativeWindow(top->nativeHandle, ShowCommand::kMinimise);
+  ShowNativeWindow(top->NativeHandle(), ShowCommand::kMinimise);
   FlushMessages();
   ASSERT_TRUE(top->HasState(kStateMinimised));
   top->HandleMessage(kMessageLeftDoubleClick, kMouseLeft, PackPoint(5, 5));
@@ -360,17 +404,17 @@ TEST_F(DispatchTest, ToolkitCursorsAreOutlinedShapes) {
   const int hot[][3] = {{1, 16, 27}, {2, 16, 4}, {4, 16, 15}, {5, 15, 16}};
   auto* top = MakeFramedWindow();
   for (const auto& h : hot) {
-    top->SetCursorShape(h[0]);
+    top->SetCursorShape(static_cast<CursorShape>(h[0]));
     HeadlessCursorState cursor = HeadlessCursor();
     EXPECT_TRUE(cursor.shown);
     EXPECT_FALSE(cursor.system);
     EXPECT_EQ(cursor.hotX, h[1]);
     EXPECT_EQ(cursor.hotY, h[2]);
   }
-  top->SetCursorShape(kCursorHand);
+  top->SetCursorShape(CursorShape::kHand);
   EXPECT_TRUE(HeadlessCursor().system);
   EXPECT_EQ(HeadlessCursor().shape, SystemCursor::kHand);
-  top->SetCursorShape(0);
+  top->SetCursorShape(CursorShape::kNone);
   EXPECT_FALSE(HeadlessCursor().shown);
   delete top;
 }

@@ -31,13 +31,13 @@ TEST_F(ModalTest, CloseEndsTheRunWithMinusOne) {
   auto* dialog = new Zell_FrameWindow(main, 120, 120, 100, 80, Zell_Window::OwnWindow | Zell_Window::HideOnModalEnd);
   OnModal([](Zell_Window* w) {
     EXPECT_TRUE(w->HasState(kStateModal));
-    EXPECT_EQ(w->modalResult.load(), 0);
+    EXPECT_EQ(w->ModalResult(), 0);
     w->Close();
   });
   EXPECT_EQ(dialog->RunModal(), -1);
   EXPECT_FALSE(dialog->IsVisible()) << "hidden, not destroyed";
   EXPECT_FALSE(dialog->HasState(kStateModal | kStateClosing));
-  EXPECT_EQ(main->enabled.load(), 1);
+  EXPECT_EQ(main->IsEnabled(), true);
   delete main;
 }
 
@@ -48,24 +48,23 @@ TEST_F(ModalTest, NestedRunsDisableAndEnableInBalance) {
   int depth = 0;
   OnModal([&](Zell_Window* w) {
     ++depth;
-    log.push_back("run " + std::to_string(depth) + " main " + std::to_string(main->enabled.load()) + "/" +
+    log.push_back("run " + std::to_string(depth) + " main " + std::to_string(main->IsEnabled()) + "/" +
                   std::to_string(main->disableCount));
     if (depth == 1) {
       auto* inner = new Zell_FrameWindow(main, 160, 160, 100, 80, Zell_Window::OwnWindow);
       int32_t result = inner->RunModal();
-      log.push_back("inner " + std::to_string(result) + " main " + std::to_string(main->enabled.load()) + "/" +
-                    std::to_string(main->disableCount) + " outer " + std::to_string(w->enabled.load()));
-      w->modalResult.store(7);
-      w->Invalidate(true);
+      log.push_back("inner " + std::to_string(result) + " main " + std::to_string(main->IsEnabled()) + "/" +
+                    std::to_string(main->disableCount) + " outer " + std::to_string(w->IsEnabled()));
+      w->EndModal(7);
     } else {
       w->Close();
     }
   });
   EXPECT_EQ(outer->RunModal(), 7);
   EXPECT_EQ(log, (std::vector<std::string>{"run 1 main 0/1", "run 2 main 0/2", "inner -1 main 0/1 outer 1"}));
-  EXPECT_EQ(main->enabled.load(), 1);
+  EXPECT_EQ(main->IsEnabled(), true);
   EXPECT_EQ(main->disableCount, 0);
-  EXPECT_TRUE(IsNativeWindowEnabled(main->nativeHandle));
+  EXPECT_TRUE(IsNativeWindowEnabled(main->NativeHandle()));
   delete main;
 }
 
@@ -73,22 +72,22 @@ TEST_F(ModalTest, CloseCommandRules) {
   auto* main = MakeMain();
   // Vetoed by the close-request callback.
   main->onCloseRequest = [](void*, Zell_Window*) { return true; };
-  HeadlessRequestClose(main->nativeHandle);
+  HeadlessRequestClose(main->NativeHandle());
   FlushMessages();
   EXPECT_TRUE(main->IsVisible());
   // Not closable: refused.
   main->onCloseRequest = nullptr;
   main->SetStyleBits(0, Zell_Window::Closable);
-  HeadlessRequestClose(main->nativeHandle);
+  HeadlessRequestClose(main->NativeHandle());
   FlushMessages();
   EXPECT_TRUE(main->IsVisible());
   // Closable, in a modal run: the run ends with -1.
   auto* dialog = new Zell_FrameWindow(main, 0, 0, 50, 50, Zell_Window::OwnWindow);
-  OnModal([](Zell_Window* w) { HeadlessRequestClose(w->nativeHandle); });
+  OnModal([](Zell_Window* w) { HeadlessRequestClose(w->NativeHandle()); });
   EXPECT_EQ(dialog->RunModal(), -1);
   // Closable, not modal: closed.
   main->SetStyleBits(Zell_Window::Closable, 0);
-  NativeWindow handle = main->nativeHandle;
+  NativeWindow handle = main->NativeHandle();
   HeadlessRequestClose(handle);
   FlushMessages();
   EXPECT_FALSE(IsNativeWindow(handle));
@@ -98,8 +97,8 @@ TEST_F(ModalTest, CloseButtonOfAPlainFramedWindowEndsItsRun) {
   // Without the frame window's close handling the close command reaches the
   // default processing, which destroys the window: not while a run waits on it.
   auto* dialog = new Zell_Window(nullptr, 10, 10, 80, 60, Zell_Window::NoQuitOnDestroy | Zell_Window::Framed);
-  OnModal([](Zell_Window* w) { HeadlessRequestClose(w->nativeHandle); });
-  NativeWindow handle = dialog->nativeHandle;
+  OnModal([](Zell_Window* w) { HeadlessRequestClose(w->NativeHandle()); });
+  NativeWindow handle = dialog->NativeHandle();
   EXPECT_EQ(dialog->RunModal(), -1);
   EXPECT_FALSE(IsNativeWindow(handle)) << "destroyed once the run has ended";
 }
@@ -110,14 +109,13 @@ TEST_F(ModalTest, AQuitMessageDuringARunReachesTheMainLoopAfterIt) {
     PostQuitMessage(3);
     // The run ends a little later, from the repeat worker, once the quit
     // message has reached the waiting loop.
-    StartRepeat(
+    ASSERT_TRUE(StartRepeat(
         [](void* context) {
           auto* window = static_cast<Zell_Window*>(context);
-          window->modalResult.store(-1);
-          window->Invalidate(true);
+          window->EndModal(-1);
           StopRepeat();
         },
-        w, 30);
+        w, 30));
   });
   EXPECT_EQ(dialog->RunModal(), -1) << "the quit message does not end the run";
   StopRepeat();
@@ -153,10 +151,10 @@ TEST_F(ModalTest, MessageBoxButtonsFollowTheCode) {
     auto* box = new Zell_MessageBox(nullptr, "Caption", "Text", c.code);
     ASSERT_EQ(box->ButtonCount(), static_cast<int>(c.labels.size())) << std::hex << c.code;
     for (int i = 0; i < box->ButtonCount(); ++i) {
-      EXPECT_EQ(box->Button(i)->text.View(), c.labels[static_cast<size_t>(i)]);
+      EXPECT_EQ(box->Button(i)->Text(), c.labels[static_cast<size_t>(i)]);
       EXPECT_EQ(box->KindOf(i), c.kinds[static_cast<size_t>(i)]);
     }
-    EXPECT_EQ(HeadlessWindowTitle(box->nativeHandle), "Caption");
+    EXPECT_EQ(HeadlessWindowTitle(box->NativeHandle()), "Caption");
     delete box;
   }
 }
@@ -167,7 +165,7 @@ TEST_F(ModalTest, MessageBoxIsLaidOutBeforeItIsShown) {
   auto* box = new Zell_MessageBox(nullptr, "Caption", "Some text", 0x21);
   EXPECT_EQ(box->width, box->WantedWidth());
   EXPECT_EQ(box->height, box->WantedHeight());
-  PlatformRect rect = GetNativeWindowRect(box->nativeHandle);
+  PlatformRect rect = GetNativeWindowRect(box->NativeHandle());
   EXPECT_EQ(rect.left, (1920 - box->width) / 2);
   EXPECT_EQ(rect.top, (1040 - box->height) / 2);
   EXPECT_EQ(box->Button(1)->x, (box->width - 2 * 54 + 4) / 2 + 54);
@@ -198,7 +196,7 @@ TEST_F(ModalTest, RefusalBoxShowsOneOkAndReturnsOne) {
       for (int32_t x = 8; x < box->width - 8; ++x) textPixels += ColourAt(box, x, y) == Zell_MessageBox::kTextColour;
     }
     EXPECT_GT(textPixels, 20);
-    shown = HeadlessWindowTitle(box->nativeHandle);
+    shown = HeadlessWindowTitle(box->NativeHandle());
     ClickAt(box->Button(0), 10, 10);
   });
   EXPECT_EQ(ShowMessageBox(nullptr, "Can't select filter type",
@@ -213,17 +211,17 @@ TEST_F(ModalTest, MessageBoxWithAnOwnerStaysAboveItAndBlocksIt) {
   static const WindowIcon icon{pixels, 2, 2};
   main->SetIcon(&icon);
   OnModal([main](Zell_Window* w) {
-    EXPECT_EQ(GetWindowOwner(w->nativeHandle), main->nativeHandle);
+    EXPECT_EQ(GetWindowOwner(w->NativeHandle()), main->NativeHandle());
     int iconWidth = 0, iconHeight = 0;
-    HeadlessWindowIconSize(w->nativeHandle, iconWidth, iconHeight);
+    HeadlessWindowIconSize(w->NativeHandle(), iconWidth, iconHeight);
     EXPECT_EQ(iconWidth, 2);
-    EXPECT_FALSE(IsNativeWindowEnabled(main->nativeHandle));
+    EXPECT_FALSE(IsNativeWindowEnabled(main->NativeHandle()));
     EXPECT_TRUE(w->IsEnabledChain());
     ClickAt(static_cast<Zell_MessageBox*>(w)->Button(1), 10, 10);
   });
   EXPECT_EQ(ShowMessageBox(main, "Owned", "Text", 0x21), 2);
-  EXPECT_TRUE(IsNativeWindowEnabled(main->nativeHandle));
-  EXPECT_EQ(main->firstNativeChild, nullptr) << "the box is gone";
+  EXPECT_TRUE(IsNativeWindowEnabled(main->NativeHandle()));
+  EXPECT_EQ(main->FirstNativeChild(), nullptr) << "the box is gone";
   delete main;
 }
 
@@ -235,7 +233,7 @@ TEST_F(ModalTest, MessageBoxKeys) {
   });
   EXPECT_EQ(ShowMessageBox(nullptr, "Keys", "Escape cancels", 0x421), 4);
   OnModal([](Zell_Window*) {
-    HeadlessType('\t');  // focus moves from the first button to the second
+    PressKey(kKeyTab);  // focus moves from the first button to the second
     HeadlessKey(kKeyEnter, true);
   });
   EXPECT_EQ(ShowMessageBox(nullptr, "Keys", "Enter presses the focused button", 0x32), 3);

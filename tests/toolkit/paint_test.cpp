@@ -33,7 +33,7 @@ TEST_F(PaintTest, ColourHelpers) {
 TEST_F(PaintTest, RaisedOnePixelFrameUsesScaledColours) {
   auto* top = MakeTopWindow(0, 0, 40, 30);
   top->backColour = 0x000000;
-  top->frameStyle = 2;
+  top->SetFrameStyle(BevelStyle::kRaised);
   top->frameWidth = 1;
   top->frameColour = 0x604040;  // red 64, green 64, blue 96
   top->Invalidate(true);
@@ -43,7 +43,7 @@ TEST_F(PaintTest, RaisedOnePixelFrameUsesScaledColours) {
   EXPECT_EQ(ColourAt(top, 39, 10), 0x302020u);  // red 32, green 32, blue 48
   EXPECT_EQ(ColourAt(top, 10, 29), 0x302020u);
   EXPECT_EQ(ColourAt(top, 10, 10), 0x000000u);  // the content starts inside the frame
-  top->frameStyle = 1;                          // sunken swaps the two
+  top->SetFrameStyle(BevelStyle::kSunken);  // sunken swaps the two
   top->Invalidate(true);
   FlushMessages();
   EXPECT_EQ(ColourAt(top, 0, 10), 0x302020u);
@@ -54,7 +54,7 @@ TEST_F(PaintTest, RaisedOnePixelFrameUsesScaledColours) {
 TEST_F(PaintTest, WideGrooveFrameNarrowsTheContent) {
   auto* top = MakeTopWindow(0, 0, 40, 40);
   top->backColour = 0x0000FF;
-  top->frameStyle = 3;
+  top->SetFrameStyle(BevelStyle::kGroove);
   top->frameWidth = 2;
   top->Invalidate(true);
   FlushMessages();
@@ -163,19 +163,43 @@ TEST_F(PaintTest, SeeThroughChildOverARepaintedOneIsNotBlendedTwice) {
   delete top;
 }
 
+TEST_F(PaintTest, ResizingANativeWindowRepaintsItWhole) {
+  // Marks its right edge: its image depends on its width alone.
+  struct EdgeWindow : ProbeWindow {
+    EdgeWindow() : ProbeWindow(nullptr, 0, 0, 200, 100, Zell_Window::NoQuitOnDestroy) { backColour = 0; }
+    void Paint() override {
+      ProbeWindow::Paint();
+      PaintRect({width - 10, 0, width, 10}, 0x0000FF);
+    }
+  };
+  // The platform, like X, asks for no paint when a window shrinks: the
+  // toolkit must repaint by itself, or the image keeps the old layout.
+  auto* top = new EdgeWindow();
+  top->Show();
+  FlushMessages();
+  ASSERT_EQ(ColourAt(top, 195, 5), 0x0000FFu);
+  for (int32_t newWidth : {150, 120, 180}) {
+    top->SetBounds(0, 0, newWidth, 100);
+    FlushMessages();
+    EXPECT_EQ(ColourAt(top, newWidth - 5, 5), 0x0000FFu) << newWidth << ": the old image is shown";
+    EXPECT_EQ(ColourAt(top, newWidth - 15, 5), 0x000000u) << newWidth;
+  }
+  delete top;
+}
+
 TEST_F(PaintTest, TwoInvalidationsBeforeAPassMakeOneRepaint) {
   auto* top = MakeTopWindow(0, 0, 50, 50);
   auto* child = new SolidWindow(top, 0, 0, 10, 10, 0x123456);
   child->Show();
   FlushMessages();
   int paints = child->paints;
-  uint32_t presents = HeadlessPresentCount(top->nativeHandle);
+  uint32_t presents = HeadlessPresentCount(top->NativeHandle());
   child->Invalidate(true);
   EXPECT_TRUE(top->HasState(kStateRepaintRequested));
   child->Invalidate(true);
   FlushMessages();
   EXPECT_EQ(child->paints, paints + 1);
-  EXPECT_EQ(HeadlessPresentCount(top->nativeHandle), presents + 1);
+  EXPECT_EQ(HeadlessPresentCount(top->NativeHandle()), presents + 1);
   EXPECT_FALSE(top->HasState(kStateRepaintRequested | kStateRepaintChild));
   delete top;
 }
@@ -197,7 +221,13 @@ TEST_F(PaintTest, ChildOfASeeThroughChildRepaintsItsParentWhole) {
 }
 
 TEST_F(PaintTest, ClosingWindowsAreNeitherInvalidatedNorPainted) {
-  auto* top = MakeTopWindow(0, 0, 50, 50);
+  struct Closable : ProbeWindow {
+    using ProbeWindow::ProbeWindow;
+    using Zell_Window::ClearState;
+    using Zell_Window::SetState;
+  };
+  auto* top = new Closable(nullptr, 0, 0, 50, 50, Zell_Window::NoQuitOnDestroy);
+  top->Show();
   FlushMessages();
   top->SetState(kStateClosing);
   top->Invalidate(true);
@@ -209,19 +239,19 @@ TEST_F(PaintTest, ClosingWindowsAreNeitherInvalidatedNorPainted) {
 // Draws its text with the given flags over the whole area.
 class TextWindow : public ProbeWindow {
  public:
-  TextWindow(Zell_Window* parent, int32_t w, int32_t h, std::string_view label, uint32_t textFlags)
-      : ProbeWindow(parent, 0, 0, w, h), textFlags_(textFlags) {
-    text = TextString(label);
+  TextWindow(Zell_Window* parent, int32_t w, int32_t h, std::string_view label, TextFlags textFlags)
+      : ProbeWindow(parent, 0, 0, w, h, parent ? 0u : static_cast<uint32_t>(Zell_Window::NoQuitOnDestroy)), textFlags_(textFlags) {
+    SetText(label);
     backColour = 0x000000;
   }
   void Paint() override {
     ProbeWindow::Paint();
     SelectTextColour(0xFFFFFF);
-    PaintTextBox(text.View(), textFlags_, clipRect);
+    PaintTextBox(Text(), textFlags_, clipRect);
   }
 
  private:
-  uint32_t textFlags_;
+  TextFlags textFlags_;
 };
 
 // Bounding box of the pixels brighter than black.
@@ -242,23 +272,26 @@ PlatformRect InkBox(const Zell_Window* native, int32_t w, int32_t h) {
 
 TEST_F(PaintTest, TextBoxAlignment) {
   struct Case {
-    uint32_t flags;
+    TextFlags flags;
     int horizontal;  // -1 left, 0 centre, 1 right
     int vertical;
   };
-  const Case cases[] = {{0, -1, -1}, {5, 0, 0}, {10, 1, 1}, {1, 0, -1}, {8, -1, 1}};
+  const Case cases[] = {{TextFlags::kLeft | TextFlags::kTop, -1, -1},
+                        {TextFlags::kCentred, 0, 0},
+                        {TextFlags::kRight | TextFlags::kBottom, 1, 1},
+                        {TextFlags::kCentre | TextFlags::kTop, 0, -1},
+                        {TextFlags::kLeft | TextFlags::kBottom, -1, 1}};
   for (const Case& c : cases) {
     auto* top = new TextWindow(nullptr, 120, 60, "Wg", c.flags);
-    top->flags |= Zell_Window::NoQuitOnDestroy;
     top->Show();
     FlushMessages();
     PlatformRect ink = InkBox(top, 120, 60);
-    ASSERT_FALSE(ink.Empty()) << c.flags;
+    ASSERT_FALSE(ink.Empty()) << static_cast<uint32_t>(c.flags);
     int left = ink.left, right = 120 - ink.right, up = ink.top, down = 60 - ink.bottom;
     int horizontalGap = c.horizontal < 0 ? left : c.horizontal > 0 ? right : std::abs(left - right);
     int verticalGap = c.vertical < 0 ? up : c.vertical > 0 ? down : std::abs(up - down);
-    EXPECT_LT(horizontalGap, 4) << c.flags << " " << left << " " << right;
-    EXPECT_LT(verticalGap, 7) << c.flags << " " << up << " " << down;
+    EXPECT_LT(horizontalGap, 4) << static_cast<uint32_t>(c.flags) << " " << left << " " << right;
+    EXPECT_LT(verticalGap, 7) << static_cast<uint32_t>(c.flags) << " " << up << " " << down;
     delete top;
   }
 }
@@ -271,7 +304,7 @@ class BoxAndFreeText : public ProbeWindow {
   void Paint() override {
     ProbeWindow::Paint();
     SelectTextColour(0xFFFFFF);
-    PaintTextBox("fl", 0, PlatformRect{10, 8, 60, 40});
+    PaintTextBox("fl", TextFlags::kLeft | TextFlags::kTop, PlatformRect{10, 8, 60, 40});
     PaintTextAt(80, 20, "fl");
   }
 };
@@ -301,8 +334,7 @@ TEST_F(PaintTest, TopAlignedTextKeepsItsAscenders) {
 }
 
 TEST_F(PaintTest, TextOutsideTheClipDrawsNothing) {
-  auto* top = new TextWindow(nullptr, 50, 30, "", 0);
-  top->flags |= Zell_Window::NoQuitOnDestroy;
+  auto* top = new TextWindow(nullptr, 50, 30, "", TextFlags::kLeft);
   top->Show();
   FlushMessages();
   EXPECT_TRUE(InkBox(top, 50, 30).Empty());
@@ -374,9 +406,9 @@ TEST_F(PaintTest, PaintFailureShowsAFatalErrorBox) {
   SetModalRunObserver(
       [](void* context, Zell_Window* box) {
         auto* s = static_cast<Seen*>(context);
-        s->caption = HeadlessWindowTitle(box->nativeHandle);
+        s->caption = HeadlessWindowTitle(box->NativeHandle());
         s->text = static_cast<Zell_MessageBox*>(box)->Message().data();
-        s->button = static_cast<Zell_MessageBox*>(box)->Button(0)->text.CStr();
+        s->button = static_cast<Zell_MessageBox*>(box)->Button(0)->Text();
         box->Close();
       },
       &seen);
@@ -420,7 +452,7 @@ TEST_F(PaintTest, ImageDiscHasASoftEdge) {
 class ImageWindow : public ProbeWindow {
  public:
   ImageWindow(Zell_Window* parent, const PixelImage& image, int32_t w, int32_t h)
-      : ProbeWindow(parent, 0, 0, w, h), image_(image) {}
+      : ProbeWindow(parent, 0, 0, w, h, parent ? 0u : static_cast<uint32_t>(Zell_Window::NoQuitOnDestroy)), image_(image) {}
   void Paint() override {
     ProbeWindow::Paint();
     PaintImage(image_, 0, 0, width, height, 0, 0, image_.width, image_.height);
@@ -443,7 +475,6 @@ TEST_F(PaintTest, CompressedImagesAreUnpackedForPainting) {
   image.pixels = reinterpret_cast<uint32_t*>(const_cast<uint8_t*>(packed));
   image.compressedSize = sizeof packed;
   auto* top = new ImageWindow(nullptr, image, 3, 1);
-  top->flags |= Zell_Window::NoQuitOnDestroy;
   top->Show();
   FlushMessages();
   EXPECT_EQ(ColourAt(top, 0, 0), ColourFromPixel(0x112233));
@@ -456,7 +487,6 @@ TEST_F(PaintTest, CompressedImagesAreUnpackedForPainting) {
   plain.pixels[0] = 0xFF0000;
   plain.pixels[1] = 0x0000FF;
   auto* scaled = new ImageWindow(nullptr, plain, 4, 2);
-  scaled->flags |= Zell_Window::NoQuitOnDestroy;
   scaled->Show();
   FlushMessages();
   EXPECT_EQ(ColourAt(scaled, 1, 1), ColourFromPixel(0xFF0000));

@@ -25,9 +25,9 @@ void Tick(void* context) {
   auto* shared = static_cast<Shared*>(context);
   int tick = shared->ticks.load();
   for (Zell_Window* child : shared->children) {
-    child->SetState(kStateFirstWidget);
+    child->SetWidgetState(kStateFirstWidget);
     child->Invalidate(true);
-    child->ClearState(kStateFirstWidget);
+    child->ClearWidgetState(kStateFirstWidget);
   }
   shared->other->SetEnabled(tick % 2 != 0);
   shared->ticks.fetch_add(1);
@@ -45,7 +45,7 @@ TEST_F(ThreadTest, WorkerInvalidatesAndEnablesWhileTheGuiThreadPaints) {
   shared.other = new Zell_FrameWindow(nullptr, 500, 100, 100, 100, Zell_Window::NoQuitOnDestroy);
   shared.other->Show();
   FlushMessages();
-  StartRepeat(Tick, &shared, 1);
+  ASSERT_TRUE(StartRepeat(Tick, &shared, 1));
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   int passes = 0;
   while (shared.ticks.load() < 200 && std::chrono::steady_clock::now() < deadline) {
@@ -60,8 +60,8 @@ TEST_F(ThreadTest, WorkerInvalidatesAndEnablesWhileTheGuiThreadPaints) {
   EXPECT_GE(shared.ticks.load(), 200);
   EXPECT_GT(passes, 0);
   // The last tick (an odd count of 200) disabled nothing: tick 199 enabled it.
-  EXPECT_EQ(shared.other->enabled.load(), 1);
-  EXPECT_TRUE(IsNativeWindowEnabled(shared.other->nativeHandle));
+  EXPECT_EQ(shared.other->IsEnabled(), true);
+  EXPECT_TRUE(IsNativeWindowEnabled(shared.other->NativeHandle()));
   EXPECT_EQ(shared.other->disableCount, 0);
   // Everything the worker asked for has been painted.
   EXPECT_FALSE(top->HasState(kStateRepaintRequested | kStateRepaintWhole | kStateRepaintChild));
@@ -80,21 +80,21 @@ TEST_F(ThreadTest, WorkerDisablingAFocusedChildLeavesThePlatformToTheGuiThread) 
   field->Focus();
   field->CaptureMouse();
   FlushMessages();
-  ASSERT_EQ(GetCaptureWindow(), top->nativeHandle);
+  ASSERT_EQ(GetCaptureWindow(), top->NativeHandle());
   static std::atomic<bool> done{false};
   done = false;
   // A value handler run from a spin arrow's repeat disables a field.
-  StartRepeat(
+  ASSERT_TRUE(StartRepeat(
       [](void* context) {
         static_cast<Zell_Window*>(context)->SetEnabled(false);
         done = true;
         StopRepeat();
       },
-      field, 1);
+      field, 1));
   ASSERT_TRUE(EventuallyTrue([] { return done.load(); }));
   StopRepeat();
-  EXPECT_EQ(field->enabled.load(), 0);
-  EXPECT_EQ(GetCaptureWindow(), top->nativeHandle) << "the worker called into the platform";
+  EXPECT_EQ(field->IsEnabled(), false);
+  EXPECT_EQ(GetCaptureWindow(), top->NativeHandle()) << "the worker called into the platform";
   size_t keys = field->keys.size();
   HeadlessKey(kKeyA, true);
   FlushMessages();

@@ -25,7 +25,7 @@ class ToolkitTest : public ::testing::Test {
 };
 
 struct MouseEvent {
-  int kind;
+  MouseKind kind;
   int32_t x;
   int32_t y;
 };
@@ -39,11 +39,11 @@ class ProbeWindow : public Zell_Window {
     ++paints;
     Zell_Window::Paint();
   }
-  void OnMouse(int kind, uint32_t keys, int32_t mx, int32_t my, int32_t delta) override {
+  void OnMouse(MouseKind kind, uint32_t keys, int32_t mx, int32_t my, int32_t delta) override {
     mice.push_back({kind, mx, my});
     Zell_Window::OnMouse(kind, keys, mx, my, delta);
   }
-  int OnKey(int kind, uint32_t key) override {
+  bool OnKey(KeyKind kind, uint32_t key) override {
     keys.push_back({kind, key});
     return Zell_Window::OnKey(kind, key);
   }
@@ -53,7 +53,7 @@ class ProbeWindow : public Zell_Window {
   }
   int paints = 0;
   std::vector<MouseEvent> mice;
-  std::vector<std::pair<int, uint32_t>> keys;
+  std::vector<std::pair<KeyKind, uint32_t>> keys;
   std::vector<bool> focusEvents;
 };
 
@@ -68,12 +68,22 @@ inline ProbeWindow* MakeTopWindow(int32_t x, int32_t y, int32_t w, int32_t h, ui
 // The colour (0x00BBGGRR) at a point of a native window as last presented.
 inline uint32_t ColourAt(const Zell_Window* native, int32_t x, int32_t y) {
   uint32_t pixel = 0;
-  EXPECT_TRUE(HeadlessPixel(native->nativeHandle, x, y, pixel)) << x << "," << y;
+  EXPECT_TRUE(HeadlessPixel(native->NativeHandle(), x, y, pixel)) << x << "," << y;
   return ColourFromPixel(pixel);
 }
 
 // Screen position of a point inside a window.
 inline void ScreenPoint(const Zell_Window* w, int32_t& x, int32_t& y) { w->ToScreen(x, y); }
+
+// A key pressed and released on the focused native window, with Shift held
+// when asked.
+inline void PressKey(uint32_t key, bool shift = false) {
+  if (shift) HeadlessKey(kKeyShift, true);
+  HeadlessKey(key, true);
+  HeadlessKey(key, false);
+  if (shift) HeadlessKey(kKeyShift, false);
+  FlushMessages();
+}
 
 inline void ClickAt(const Zell_Window* w, int32_t x, int32_t y) {
   ScreenPoint(w, x, y);

@@ -40,7 +40,7 @@ TEST_F(WindowModelTest, SetBoundsClampsToLimits) {
 TEST_F(WindowModelTest, NativeSetBoundsMovesThePlatformWindow) {
   auto* top = MakeTopWindow(10, 20, 200, 100);
   top->SetBounds(30, 40, 250, 150);
-  PlatformRect rect = GetNativeWindowRect(top->nativeHandle);
+  PlatformRect rect = GetNativeWindowRect(top->NativeHandle());
   EXPECT_EQ(rect.left, 30);
   EXPECT_EQ(rect.top, 40);
   EXPECT_EQ(rect.Width(), 250);
@@ -82,7 +82,7 @@ TEST_F(WindowModelTest, AnchoredChildrenFollowTheParentsSize) {
 
 std::vector<Zell_Window*> Children(Zell_Window* parent) {
   std::vector<Zell_Window*> out;
-  for (Zell_Window* c = parent->firstChild; c; c = c->nextSibling) out.push_back(c);
+  for (Zell_Window* c = parent->FirstChild(); c; c = c->NextSibling()) out.push_back(c);
   return out;
 }
 
@@ -92,8 +92,8 @@ TEST_F(WindowModelTest, ChildrenArePushedAtTheHeadAndReordered) {
   auto* b = new ProbeWindow(top, 0, 0, 10, 10);
   auto* c = new ProbeWindow(top, 0, 0, 10, 10);
   EXPECT_EQ(Children(top), (std::vector<Zell_Window*>{c, b, a}));
-  EXPECT_EQ(a->root, top);
-  EXPECT_EQ(a->fontFace.View(), "Tahoma");
+  EXPECT_EQ(a->Root(), top);
+  EXPECT_EQ(a->FontFace(), "Tahoma");
   top->MoveChildToIndex(c, 99);
   EXPECT_EQ(Children(top), (std::vector<Zell_Window*>{b, a, c}));
   top->MoveChildToIndex(a, 0);
@@ -107,17 +107,17 @@ TEST_F(WindowModelTest, ChildrenArePushedAtTheHeadAndReordered) {
 
 TEST_F(WindowModelTest, NewWindowStateAndDefaults) {
   auto* top = new ProbeWindow(nullptr, 0, 0, 100, 100, Zell_Window::NoQuitOnDestroy);
-  EXPECT_EQ(top->state.load(), uint32_t{kStateRepaintWhole});
-  EXPECT_EQ(top->text.View(), "Untitled");
-  EXPECT_EQ(top->modalResult.load(), -1);
+  EXPECT_EQ(top->StateBits(), uint32_t{kStateRepaintWhole});
+  EXPECT_EQ(top->Text(), "Untitled");
+  EXPECT_EQ(top->ModalResult(), -1);
   EXPECT_TRUE(top->HasOption(Zell_Window::Focusable));
-  EXPECT_EQ(HeadlessWindowTitle(top->nativeHandle), "Untitled");
+  EXPECT_EQ(HeadlessWindowTitle(top->NativeHandle()), "Untitled");
   top->SetText("Filter");
-  EXPECT_EQ(HeadlessWindowTitle(top->nativeHandle), "Filter");
+  EXPECT_EQ(HeadlessWindowTitle(top->NativeHandle()), "Filter");
   auto* child = new ProbeWindow(top, 0, 0, 10, 10, Zell_Window::Framed);
-  EXPECT_FALSE(child->flags & Zell_Window::Framed);
+  EXPECT_FALSE(child->HasFlag(Zell_Window::Framed));
   EXPECT_FALSE(child->HasOption(Zell_Window::Focusable));
-  EXPECT_EQ(child->nativeHandle, 0u);
+  EXPECT_EQ(child->NativeHandle(), 0u);
   delete top;
 }
 
@@ -142,15 +142,15 @@ TEST_F(WindowModelTest, DestroyingTheMainWindowPostsQuit) {
 
 TEST_F(WindowModelTest, CloseOfANativeWindowDestroysItThroughItsCloseMessage) {
   auto* top = MakeTopWindow(0, 0, 50, 50);
-  NativeWindow handle = top->nativeHandle;
+  NativeWindow handle = top->NativeHandle();
   auto* owned = new ProbeWindow(top, 0, 0, 20, 20, Zell_Window::OwnWindow);
-  ASSERT_NE(owned->nativeHandle, 0u);
-  EXPECT_EQ(top->firstNativeChild, owned);
-  EXPECT_EQ(GetWindowOwner(owned->nativeHandle), handle);
+  ASSERT_NE(owned->NativeHandle(), 0u);
+  EXPECT_EQ(top->FirstNativeChild(), owned);
+  EXPECT_EQ(GetWindowOwner(owned->NativeHandle()), handle);
   owned->Close();
-  EXPECT_TRUE(IsNativeWindow(owned->nativeHandle));  // posted, not yet served
+  EXPECT_TRUE(IsNativeWindow(owned->NativeHandle()));  // posted, not yet served
   FlushMessages();
-  EXPECT_EQ(top->firstNativeChild, nullptr);
+  EXPECT_EQ(top->FirstNativeChild(), nullptr);
   top->Close();
   FlushMessages();
   EXPECT_FALSE(IsNativeWindow(handle));
@@ -160,11 +160,11 @@ TEST_F(WindowModelTest, EnablingFromAnotherThreadWaitsForTheGuiThread) {
   auto* top = MakeTopWindow(0, 0, 50, 50);
   std::thread worker([top] { top->SetEnabled(false); });
   worker.join();
-  EXPECT_EQ(top->enabled.load(), 1);
-  EXPECT_TRUE(IsNativeWindowEnabled(top->nativeHandle));
+  EXPECT_EQ(top->IsEnabled(), true);
+  EXPECT_TRUE(IsNativeWindowEnabled(top->NativeHandle()));
   FlushMessages();
-  EXPECT_EQ(top->enabled.load(), 0);
-  EXPECT_FALSE(IsNativeWindowEnabled(top->nativeHandle));
+  EXPECT_EQ(top->IsEnabled(), false);
+  EXPECT_FALSE(IsNativeWindowEnabled(top->NativeHandle()));
   delete top;
 }
 
@@ -226,9 +226,9 @@ TEST_F(WindowModelTest, WidgetOptionsRepaintOnlyWithRepaintOnState) {
   EXPECT_TRUE(watched->HasState(kStateRepaintWhole));
   EXPECT_FALSE(watched->HasOption(128));
   top->SetOptions(Zell_Window::Topmost);
-  EXPECT_TRUE(HeadlessWindowTopmost(top->nativeHandle));
+  EXPECT_TRUE(HeadlessWindowTopmost(top->NativeHandle()));
   top->ClearOptions(Zell_Window::Topmost);
-  EXPECT_FALSE(HeadlessWindowTopmost(top->nativeHandle));
+  EXPECT_FALSE(HeadlessWindowTopmost(top->NativeHandle()));
   delete top;
 }
 
@@ -237,9 +237,9 @@ TEST_F(WindowModelTest, HideDropsBackBuffersOfTheTree) {
   auto* child = new ProbeWindow(top, 0, 0, 50, 50);
   child->Show();
   FlushMessages();
-  ASSERT_NE(child->backBuffer, nullptr);
+  ASSERT_TRUE(child->HasBackBuffer());
   child->Hide();
-  EXPECT_EQ(child->backBuffer, nullptr);
+  EXPECT_FALSE(child->HasBackBuffer());
   EXPECT_FALSE(child->IsVisible());
   delete top;
 }

@@ -89,9 +89,8 @@ void ClickWhenShown(Drive* drive, int32_t boxX, int32_t boxY, int32_t boxW, int3
   while (!drive->finished.load() && std::chrono::steady_clock::now() < limit) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  if (!drive->finished.load() && IsNativeWindow(box->nativeHandle) && box->modalResult.load() == 0) {
-    box->modalResult.store(-2);
-    PostMessage(box->nativeHandle, kMessageFirstPrivate + 1);
+  if (!drive->finished.load() && IsNativeWindow(box->NativeHandle()) && box->ModalResult() == 0) {
+    box->EndModal(-2);
   }
 }
 
