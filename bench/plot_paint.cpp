@@ -133,8 +133,8 @@ class Pages {
     return area.left + static_cast<int32_t>((moduleDesign_.UpperCutoff() / (kRate / 2)) * (kColumns - 1) + 0.5);
   }
   void ComputeAliasing() {
-    aliasing_->Compute(AliasingRequest{moduleDesign_.Taps(), moduleDesign_.TapCount(), 0, kRate, kDecimation, 0,
-                                       false});
+    aliasing_->Compute(
+        AliasingRequest{moduleDesign_.Taps(), moduleDesign_.TapCount(), 0, kRate, kDecimation, 0, false});
   }
   // The views are told, the markers follow the designs, the aliasing view
   // is computed again.
@@ -205,17 +205,26 @@ class SummaryReporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
   if (!InitialisePlatform(PlatformKind::kHeadless)) return 1;
-  const std::pair<const char*, Scope> scopes[] = {
-      {"", Scope::kBoth}, {"-frequency", Scope::kFrequency}, {"-aliasing", Scope::kAliasing}, {"-shown", Scope::kShown}};
+  const std::pair<const char*, Scope> scopes[] = {{"", Scope::kBoth},
+                                                  {"-frequency", Scope::kFrequency},
+                                                  {"-aliasing", Scope::kAliasing},
+                                                  {"-shown", Scope::kShown}};
   for (const auto& [suffix, scope] : scopes) {
     benchmark::RegisterBenchmark((std::string("plot-edit") + suffix).c_str(), BM_Edit, scope)
-        ->Arg(1001)->Arg(10001)->Unit(benchmark::kMicrosecond)->UseRealTime();
+        ->Arg(1001)
+        ->Arg(10001)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
   }
   for (const auto& [suffix, scope] : {scopes[0], scopes[3]}) {
     benchmark::RegisterBenchmark((std::string("plot-drag") + suffix).c_str(), BM_Drag, scope)
-        ->Arg(1001)->Arg(10001)->Unit(benchmark::kMicrosecond)->UseRealTime();
+        ->Arg(1001)
+        ->Arg(10001)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
     benchmark::RegisterBenchmark((std::string("plot-idle") + suffix).c_str(), BM_Idle, scope)
-        ->Unit(benchmark::kMicrosecond)->UseRealTime();
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
   }
   benchmark::Initialize(&argc, argv);
   SummaryReporter reporter;

@@ -25,8 +25,8 @@ struct ColourRange {
 
 // How points are drawn.
 struct CurvePen {
-  uint32_t colour = 0;      // pixel value 0x00RRGGBB
-  double pointSize = 0.0;   // 0: single pixels; > 0: dots of that radius
+  uint32_t colour = 0;     // pixel value 0x00RRGGBB
+  double pointSize = 0.0;  // 0: single pixels; > 0: dots of that radius
   const ColourRange* ranges = nullptr;
   uint32_t rangeCount = 0;
 

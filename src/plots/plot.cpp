@@ -62,7 +62,8 @@ void Plot::SetVerticalRange(double top, double bottom) {
     const double low = std::min(top, bottom), high = std::max(top, bottom);
     for (uint32_t i = 0; i < vertical_.Count(); ++i) {
       const double value = vertical_.At(i).value;
-      if (vertical_.At(i).draggable && (value < low || value > high)) vertical_.SetValue(i, std::clamp(value, low, high));
+      if (vertical_.At(i).draggable && (value < low || value > high))
+        vertical_.SetValue(i, std::clamp(value, low, high));
     }
   }
   Relayout();
@@ -196,8 +197,7 @@ void Plot::SetMarkerCount(MarkerAxis axis, uint32_t count) {
   Relayout();
 }
 
-void Plot::SetMarker(MarkerAxis axis, uint32_t index, double value, ColourRef colour, bool draggable,
-                     bool showValue) {
+void Plot::SetMarker(MarkerAxis axis, uint32_t index, double value, ColourRef colour, bool draggable, bool showValue) {
   {
     auto lock = Lock();
     if (!List(axis).Set(index, value, colour, draggable, showValue)) return;
@@ -272,7 +272,7 @@ double Plot::RowOfLevel(double value, uint32_t pane) const {
 }
 
 void Plot::DrawLine(ColourRef colour, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-  SetPenLook(colour, 0, 1);
+  SetPenLook(colour, PenStyle::kSolid, 1);
   PaintLine(x0, y0, x1, y1);
 }
 
@@ -282,7 +282,7 @@ bool Plot::SameLook(const PlatformRect& content, bool enabled) const {
   const PlatformRect& last = look_.content;
   return content.left == last.left && content.top == last.top && content.right == last.right &&
          content.bottom == last.bottom && enabled == look_.enabled && backColour == look_.back &&
-         fontSize == look_.fontSize && fontStyle == look_.fontStyle && fontFace.View() == look_.fontFace.View();
+         fontSize == look_.fontSize && fontStyle == look_.fontStyle && FontFace() == look_.fontFace.View();
 }
 
 void Plot::Paint() {
@@ -303,7 +303,7 @@ void Plot::Paint() {
     look_.back = backColour;
     look_.fontSize = fontSize;
     look_.fontStyle = fontStyle;
-    look_.fontFace = TextString(fontFace.View());
+    look_.fontFace = TextString(FontFace());
   }
   if (area_.right <= area_.left || area_.bottom <= area_.top) return;
   clipRect = IntersectRects(area_, content);
@@ -350,11 +350,11 @@ bool Plot::HitTest(int32_t mx, int32_t my, MarkerAxis& axis, int32_t& index) con
   return index >= 0;
 }
 
-void Plot::OnMouse(int kind, uint32_t keys, int32_t mx, int32_t my, int32_t wheelDelta) {
+void Plot::OnMouse(MouseKind kind, uint32_t keys, int32_t mx, int32_t my, int32_t wheelDelta) {
   MarkerAxis axis = MarkerAxis::kHorizontal;
   int32_t index = -1;
   switch (kind) {
-    case kMouseKindMove:
+    case MouseKind::kMove:
       if (dragging_) {
         if (keys & kMouseLeft) {
           DragTo(mx, my);
@@ -363,26 +363,26 @@ void Plot::OnMouse(int kind, uint32_t keys, int32_t mx, int32_t my, int32_t whee
         EndDrag();  // the release went elsewhere
       }
       if (HitTest(mx, my, axis, index)) {
-        SetCursorShape(axis == MarkerAxis::kHorizontal ? kCursorSizeWe : kCursorSizeNs);
+        SetCursorShape(axis == MarkerAxis::kHorizontal ? CursorShape::kSizeWe : CursorShape::kSizeNs);
         return;
       }
       break;
-    case kMouseKindLeftDown:
-    case kMouseKindLeftDouble:
+    case MouseKind::kLeftDown:
+    case MouseKind::kLeftDouble:
       if (!dragging_ && HitTest(mx, my, axis, index)) {
         dragging_ = true;
         dragAxis_ = axis;
         dragIndex_ = index;
         const int32_t pitch = PanePitch();
-        dragPane_ = pitch > 0 ? std::min<uint32_t>(static_cast<uint32_t>(std::max(my - area_.top, 0) / pitch),
-                                                   PanesInUse() - 1)
-                              : 0;
-        SetCursorShape(axis == MarkerAxis::kHorizontal ? kCursorSizeWe : kCursorSizeNs);
+        dragPane_ =
+            pitch > 0 ? std::min<uint32_t>(static_cast<uint32_t>(std::max(my - area_.top, 0) / pitch), PanesInUse() - 1)
+                      : 0;
+        SetCursorShape(axis == MarkerAxis::kHorizontal ? CursorShape::kSizeWe : CursorShape::kSizeNs);
         CaptureMouse();
         return;
       }
       break;
-    case kMouseKindLeftUp:
+    case MouseKind::kLeftUp:
       if (dragging_) {
         EndDrag();
         return;

@@ -31,15 +31,15 @@ namespace tapsmith {
 
 // Flags of a plot (AddPlotFlags / RemovePlotFlags).
 enum PlotFlag : uint32_t {
-  kPlotHorizontalSi = 1u << 0,         // horizontal labels use SI prefixes
-  kPlotHorizontalAutoStep = 1u << 1,   // the horizontal step is chosen from the width
-  kPlotHorizontalLabels = 1u << 2,     // horizontal labels are shown
-  kPlotVerticalSi = 1u << 3,           // vertical labels use SI prefixes
-  kPlotVerticalAutoStep = 1u << 4,     // the vertical step is chosen from the pane height
-  kPlotVerticalLabels = 1u << 5,       // vertical labels are shown
-  kPlotLinearLevel = 1u << 6,          // level axis linear: vertical labels "%.*lf%s"
-  kPlotMultiPane = 1u << 7,            // the plot is stacked in PaneCount() panes
-  kPlotWidthIndicator = 1u << 8,       // a dimension line between exactly two markers
+  kPlotHorizontalSi = 1u << 0,        // horizontal labels use SI prefixes
+  kPlotHorizontalAutoStep = 1u << 1,  // the horizontal step is chosen from the width
+  kPlotHorizontalLabels = 1u << 2,    // horizontal labels are shown
+  kPlotVerticalSi = 1u << 3,          // vertical labels use SI prefixes
+  kPlotVerticalAutoStep = 1u << 4,    // the vertical step is chosen from the pane height
+  kPlotVerticalLabels = 1u << 5,      // vertical labels are shown
+  kPlotLinearLevel = 1u << 6,         // level axis linear: vertical labels "%.*lf%s"
+  kPlotMultiPane = 1u << 7,           // the plot is stacked in PaneCount() panes
+  kPlotWidthIndicator = 1u << 8,      // a dimension line between exactly two markers
 };
 
 // The two marker lists: marks on the horizontal axis (drawn as vertical
@@ -48,7 +48,7 @@ enum class MarkerAxis : uint8_t { kHorizontal, kVertical };
 
 // Colours (0x00BBGGRR) of a plot besides the window's backColour.
 struct PlotColours {
-  ColourRef area = 0x201010;    // behind the curves
+  ColourRef area = 0x201010;  // behind the curves
   ColourRef grid = 0x604848;
   ColourRef label = 0xE0E0E0;
   ColourRef curve = 0x40FF40;
@@ -140,7 +140,7 @@ class Plot : public Zell_Window {
   int32_t DraggedMarker(MarkerAxis axis) const { return dragging_ && dragAxis_ == axis ? dragIndex_ : -1; }
 
   void Paint() override;
-  void OnMouse(int kind, uint32_t keys, int32_t mx, int32_t my, int32_t wheelDelta) override;
+  void OnMouse(MouseKind kind, uint32_t keys, int32_t mx, int32_t my, int32_t wheelDelta) override;
   void Resize(int32_t newWidth, int32_t newHeight) override;
 
  protected:

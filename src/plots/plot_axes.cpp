@@ -66,7 +66,7 @@ void Plot::ChooseVerticalTicks(int32_t paneHeight) {
 
 void Plot::PaintLabel(std::string_view text, int32_t left, int32_t top) {
   const int32_t width = MeasureText(text);
-  PaintTextBox(text, 0, PlatformRect{left, top, left + width + 1, top + textHeight_});
+  PaintTextBox(text, TextFlags::kLeft | TextFlags::kTop, PlatformRect{left, top, left + width + 1, top + textHeight_});
 }
 
 void Plot::PaintVerticalLabels(PlatformRect& area) {
@@ -76,7 +76,8 @@ void Plot::PaintVerticalLabels(PlatformRect& area) {
   TextString text;
   int32_t shift = verticalLabelWidth_;
   if (shift == 0) {
-    const int32_t bottomWidth = MeasureText(FormatTickLabel(text, format, bottom_, reference, si, verticalStepInUse_).View());
+    const int32_t bottomWidth =
+        MeasureText(FormatTickLabel(text, format, bottom_, reference, si, verticalStepInUse_).View());
     const int32_t topWidth = MeasureText(FormatTickLabel(text, format, top_, reference, si, verticalStepInUse_).View());
     shift = std::max(bottomWidth, topWidth) + kLabelGap;
   }

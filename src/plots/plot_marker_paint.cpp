@@ -11,9 +11,9 @@ namespace tapsmith {
 
 namespace {
 
-constexpr int32_t kLabelOffset = 2;        // a label starts this far right of its line
-constexpr int32_t kIndicatorRise = 4;      // the width indicator sits this far above the bottom
-constexpr int32_t kArrowSize = 4;          // length of an arrow head along each axis
+constexpr int32_t kLabelOffset = 2;          // a label starts this far right of its line
+constexpr int32_t kIndicatorRise = 4;        // the width indicator sits this far above the bottom
+constexpr int32_t kArrowSize = 4;            // length of an arrow head along each axis
 constexpr int32_t kArrowsOutsideBelow = 41;  // closer lines get their arrows outside
 
 // Lines of a label, each measured.
@@ -91,7 +91,7 @@ void Plot::PaintHorizontalMarkers(const PlatformRect& area) {
   for (size_t i = 0; i < labels.size(); ++i) {
     SelectTextColour(list.At(labels[i].index).colour);
     const LabelBox& box = boxes[i];
-    PaintTextBox(labels[i].text.View(), 0,
+    PaintTextBox(labels[i].text.View(), TextFlags::kLeft | TextFlags::kTop,
                  PlatformRect{box.left, tops[i], box.left + box.width + 1, tops[i] + box.height});
   }
 }
@@ -162,8 +162,9 @@ void Plot::PaintLevelMarkers(const PlatformRect& area) {
       int32_t top = y - textHeight;
       if (top < paneTop) top = y + 1;
       SelectTextColour(marker.colour);
-      PaintTextBox(text.View(), 0, PlatformRect{area.right - kLabelOffset - textWidth - 1, top,
-                                                area.right - kLabelOffset, top + textHeight});
+      PaintTextBox(
+          text.View(), TextFlags::kLeft | TextFlags::kTop,
+          PlatformRect{area.right - kLabelOffset - textWidth - 1, top, area.right - kLabelOffset, top + textHeight});
     }
   }
 }

@@ -48,12 +48,12 @@ struct MarkerDrawCallback {
 struct PlotMarker {
   WindowCallback<uint32_t> onChange;  // (plot, index) after a drag; replaces the list's
   MarkerTextCallback onText;
-  double value = 0.0;                 // axis units
-  ColourRef colour = 0;               // 0x00BBGGRR
+  double value = 0.0;    // axis units
+  ColourRef colour = 0;  // 0x00BBGGRR
   uint8_t draggable = 0;
   uint8_t showValue = 0;
   uint8_t showName = 0;
-  TextString name;                    // empty: the plot's index format applied to the index
+  TextString name;  // empty: the plot's index format applied to the index
 };
 
 // The markers of one axis and the callbacks shared by them. Markers are kept

@@ -5,8 +5,7 @@
 
 namespace tapsmith {
 
-ResponseView::ResponseView(Zell_Window* parent, int32_t x, int32_t y, int32_t width, int32_t height,
-                           ResponseKind kind)
+ResponseView::ResponseView(Zell_Window* parent, int32_t x, int32_t y, int32_t width, int32_t height, ResponseKind kind)
     : SpectrumPlot(parent, x, y, width, height), kind_(kind) {
   if (kind == ResponseKind::kPhase) {
     SetVerticalRange(180.0, -180.0);
@@ -44,7 +43,7 @@ void ResponseView::PlaceCutoffMarkers() {
     const uint32_t before = MarkerCount(MarkerAxis::kHorizontal);
     if (design_) {
       tapsmith::PlaceCutoffMarkers(List(MarkerAxis::kHorizontal), design_->Shape(), design_->LowerCutoff(),
-                         design_->UpperCutoff(), Colours().marker);
+                                   design_->UpperCutoff(), Colours().marker);
     } else {
       List(MarkerAxis::kHorizontal).SetCount(0);
     }

@@ -202,7 +202,8 @@ void SampledPlot::RasteriseGrid(int32_t width, int32_t height) {
   auto column = [&](double value, bool isMajor) {
     const int32_t x = ColumnOf(value, Left(), Right(), width);
     if (x < 0 || x >= width) return;
-    for (int32_t y = isMajor ? 0 : 1; y < height; y += isMajor ? 1 : 2) pixels_.pixels[y * width + x] = isMajor ? major : minor;
+    for (int32_t y = isMajor ? 0 : 1; y < height; y += isMajor ? 1 : 2)
+      pixels_.pixels[y * width + x] = isMajor ? major : minor;
   };
   const double hStep = HorizontalStepInUse();
   const ZoneVector<double>& hTicks = HorizontalTicks();

@@ -1,5 +1,7 @@
 // The curve rasteriser: segments, edge runs, dots, vertical runs and colour
 // ranges, and a property test of random segments.
+#include "plots/curve_raster.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "plots/curve_raster.h"
 #include "toolkit/zell_window.h"
 
 namespace tapsmith::testing {
@@ -120,9 +121,9 @@ TEST_F(RasterTest, VerticalRuns) {
   RasterArea pane{&image_, 10, 29};
   RasterVerticalRun(pane, 5, 40, 15, pen_);  // either order, clipped to the pane
   for (int32_t y = 0; y < kHeight; ++y) EXPECT_EQ(At(5, y) != 0, y >= 15 && y <= 29) << y;
-  RasterVerticalRun(pane, 6, -4, -1, pen_);  // both above: one pixel on the top row
-  RasterVerticalRun(pane, 7, 35, 45, pen_);  // both below: one pixel on the bottom row
-  RasterVerticalRun(pane, 8, 0, 47, pen_);   // across the whole pane
+  RasterVerticalRun(pane, 6, -4, -1, pen_);      // both above: one pixel on the top row
+  RasterVerticalRun(pane, 7, 35, 45, pen_);      // both below: one pixel on the bottom row
+  RasterVerticalRun(pane, 8, 0, 47, pen_);       // across the whole pane
   RasterVerticalRun(pane, kWidth, 0, 47, pen_);  // outside the buffer: nothing
   int32_t count6 = 0, count7 = 0, count8 = 0;
   for (int32_t y = 0; y < kHeight; ++y) {

@@ -1,12 +1,13 @@
 // Marker lists, hit testing, the cut-off markers of the response views, the
 // value-to-pixel mappings and the stacking of marker labels.
+#include "plots/plot_markers.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "design/fir_filter_shapes.h"
 #include "plots/plot_geometry.h"
-#include "plots/plot_markers.h"
 
 namespace tapsmith::testing {
 namespace {
@@ -34,7 +35,7 @@ TEST(MarkerListTest, HitTestingGrabsWithinTwoPixels) {
   MarkerList list;
   list.SetCount(2);
   list.Set(0, 10.1, 0, true, false);
-  list.Set(1, 30.0, 0, false, false);  // not draggable
+  list.Set(1, 30.0, 0, false, false);                               // not draggable
   EXPECT_EQ(HitMarker(list, 12.0, 0, 100, Identity, nullptr), 0);   // 1.9 pixels
   EXPECT_EQ(HitMarker(list, 12.2, 0, 100, Identity, nullptr), -1);  // 2.1 pixels
   EXPECT_EQ(HitMarker(list, 8.2, 0, 100, Identity, nullptr), 0);
@@ -61,7 +62,8 @@ TEST(CutoffMarkerTest, MarkersOfEachShape) {
     EXPECT_EQ(values[1], 1650);
     EXPECT_EQ(values[2], 3000);
   }
-  for (uint32_t shape : {kShapeNone, kShapeLoadedTaps, kShapeHilbert, kShapeAveraging, kShapeDifferentiator, kShapeCic}) {
+  for (uint32_t shape :
+       {kShapeNone, kShapeLoadedTaps, kShapeHilbert, kShapeAveraging, kShapeDifferentiator, kShapeCic}) {
     EXPECT_EQ(CutoffMarkerValues(shape, 300, 3000, values), 0u) << shape;
   }
 }

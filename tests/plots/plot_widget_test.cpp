@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "design/fir_filter.h"
+#include "plot_test_support.h"
 #include "plots/frequency_plot.h"
 #include "plots/sampled_plot.h"
 #include "plots/taps_views.h"
-#include "plot_test_support.h"
 
 namespace tapsmith::testing {
 namespace {
@@ -232,9 +232,9 @@ TEST_F(SampledPlotTest, DraggingSetsTheValueAndCallsBack) {
       MarkerAxis::kHorizontal, 1,
       [](void* c, Zell_Window*, uint32_t index) { static_cast<Record*>(c)->ownChanges.push_back(index); }, &record,
       nullptr, nullptr);
-  plot->onDragTip.Set([](void* c, Zell_Window*, std::string_view text, int32_t, int32_t) {
-    static_cast<Record*>(c)->tips.emplace_back(text);
-  }, &record);
+  plot->onDragTip.Set([](void* c, Zell_Window*, std::string_view text, int32_t,
+                         int32_t) { static_cast<Record*>(c)->tips.emplace_back(text); },
+                      &record);
   FlushMessages();
   Drag(plot, 10, 20, 30, 20);
   EXPECT_EQ(plot->MarkerValue(MarkerAxis::kHorizontal, 0), 30.0);
@@ -271,12 +271,12 @@ TEST_F(SampledPlotTest, UnchangedRepaintKeepsTheImageRefreshDrawsAgain) {
   EXPECT_GE(painted, 1);
   plot->Invalidate(true);
   FlushMessages();
-  EXPECT_EQ(asked, painted);       // the back buffer already holds the image
+  EXPECT_EQ(asked, painted);  // the back buffer already holds the image
   EXPECT_EQ(At(plot, 30, 12), 0x0000FFu);
-  plot->Refresh();                 // what the callback says may have changed
+  plot->Refresh();  // what the callback says may have changed
   FlushMessages();
   EXPECT_EQ(asked, painted + 1);
-  plot->SetEnabled(false);         // a change of look paints again
+  plot->SetEnabled(false);  // a change of look paints again
   FlushMessages();
   EXPECT_EQ(asked, painted + 2);
 }

@@ -1,9 +1,10 @@
 // The module and phase views: the response drawn per column, when it is
 // evaluated again, the cut-off markers and their drags.
+#include "plots/response_view.h"
+
 #include <vector>
 
 #include "design/fir_filter.h"
-#include "plots/response_view.h"
 #include "plot_test_support.h"
 
 namespace tapsmith::testing {
@@ -118,8 +119,8 @@ TEST_F(ResponseViewTest, LowPassHasOneMarkerBandPassThreeWithALighterCentre) {
   EXPECT_EQ(view->MarkerValue(MarkerAxis::kHorizontal, 0), 1000.0);
   EXPECT_EQ(view->MarkerValue(MarkerAxis::kHorizontal, 1), 2000.0);
   EXPECT_EQ(view->MarkerValue(MarkerAxis::kHorizontal, 2), 3000.0);
-  EXPECT_EQ(At(view, 100, 80), kMarker);         // 99.75
-  EXPECT_EQ(At(view, 200, 80), kCentreMarker);   // 199.5
+  EXPECT_EQ(At(view, 100, 80), kMarker);        // 99.75
+  EXPECT_EQ(At(view, 200, 80), kCentreMarker);  // 199.5
   EXPECT_EQ(At(view, 299, 80), kMarker);
   design_.SetShape(kShapeHilbert);
   view->PlaceCutoffMarkers();
@@ -137,8 +138,8 @@ struct DragRecord {
 void ApplyDrag(DragRecord& record, Zell_Window* sender, uint32_t marker, double hertz) {
   auto* view = static_cast<ResponseView*>(sender);
   FirFilter& design = *view->Filter();
-  const CutoffDrag drag = ResolveCutoffDrag(design.Shape(), marker, hertz, design.LowerCutoff(),
-                                            design.UpperCutoff(), design.SamplingRate());
+  const CutoffDrag drag = ResolveCutoffDrag(design.Shape(), marker, hertz, design.LowerCutoff(), design.UpperCutoff(),
+                                            design.SamplingRate());
   if (drag.change == CutoffChange::kLower || drag.change == CutoffChange::kBand) {
     design.SetLowerCutoff(static_cast<float>(drag.lower));
   }

@@ -1,10 +1,11 @@
 // Tick labels, steps and tick positions of the plot axes.
+#include "plots/tick_labels.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
-#include "plots/tick_labels.h"
 #include "runtime/locale_record.h"
 
 namespace tapsmith::testing {
@@ -30,25 +31,25 @@ struct LabelCase {
 // reference magnitude; the precision reduced by the prefix's exponent.
 TEST_F(TickLabelTest, LabelTable) {
   const LabelCase cases[] = {
-      {"%.*lf%sHz", 5000, 24000, true, 5000, "5kHz"},       // d = 3, k: precision 0
-      {"%.*lf%sHz", 2500, 24000, true, 2500, "2.5kHz"},     // d lowered to 2: precision 1
-      {"%.*lf%sHz", 5000, 24000, true, 10000, "5kHz"},      // precision 3 - 4 < 0 counts as 0
-      {"%.*lf%sHz", 25000, 100000, true, 25000, "25kHz"},   // d = 4 lowered to 3
-      {"%.*lf%sHz", 1000, 1000, true, 100, "1000Hz"},       // exactly 1000: no prefix
-      {"%.*lf%sHz", 1000, 1000.5, true, 100, "1.0kHz"},     // just above: k, precision 1
+      {"%.*lf%sHz", 5000, 24000, true, 5000, "5kHz"},      // d = 3, k: precision 0
+      {"%.*lf%sHz", 2500, 24000, true, 2500, "2.5kHz"},    // d lowered to 2: precision 1
+      {"%.*lf%sHz", 5000, 24000, true, 10000, "5kHz"},     // precision 3 - 4 < 0 counts as 0
+      {"%.*lf%sHz", 25000, 100000, true, 25000, "25kHz"},  // d = 4 lowered to 3
+      {"%.*lf%sHz", 1000, 1000, true, 100, "1000Hz"},      // exactly 1000: no prefix
+      {"%.*lf%sHz", 1000, 1000.5, true, 100, "1.0kHz"},    // just above: k, precision 1
       {"%.*lf%sHz", 2e9, 5e9, true, 1e9, "2GHz"},
       {"%.*lf%sHz", 1.5e6, 2e6, true, 5e5, "1.5MHz"},
-      {"%.*lf%sV", 0.5, 2, true, 0.25, "0.5V"},             // 1 < A <= 1000, d = -1: no prefix, precision 1
-      {"%.*lf%sV", 0.005, 0.01, true, 0.001, "5mV"},        // m: precision -d - 3 = 0
+      {"%.*lf%sV", 0.5, 2, true, 0.25, "0.5V"},                // 1 < A <= 1000, d = -1: no prefix, precision 1
+      {"%.*lf%sV", 0.005, 0.01, true, 0.001, "5mV"},           // m: precision -d - 3 = 0
       {"%.*lf%ss", 2.5e-6, 1e-5, true, 5e-7, "2.5\xC2\xB5s"},  // micro sign, precision 7 - 6
       {"%.*lf%ss", 3e-9, 5e-9, true, 1e-9, "3ns"},
       {"%.*lf%ss", 5e-13, 1e-12, true, 1e-13, "0.5ps"},
-      {"%.*lf%sHz", 5512.5, 5512.5, true, 0, "5.512500kHz"},   // no step: precision 6
-      {"%.*lf%sHz", 1000, 1000, true, 0, "1000.000000Hz"},     // no step, exactly 1000
-      {"%.*lf%sdB", -20, 100, false, 20, "-20dB"},              // d > 0: precision 0
-      {"%.*lf%sdB", -20, 100, false, 5, "-20dB"},               // d = 0
-      {"%.*lf%s", 0.5, 1, false, 0.25, "0.5"},                  // d = -1: precision 1
-      {"%.*lf%s", 0.05, 1, false, 0.01, "0.05"},                // d = -2
+      {"%.*lf%sHz", 5512.5, 5512.5, true, 0, "5.512500kHz"},        // no step: precision 6
+      {"%.*lf%sHz", 1000, 1000, true, 0, "1000.000000Hz"},          // no step, exactly 1000
+      {"%.*lf%sdB", -20, 100, false, 20, "-20dB"},                  // d > 0: precision 0
+      {"%.*lf%sdB", -20, 100, false, 5, "-20dB"},                   // d = 0
+      {"%.*lf%s", 0.5, 1, false, 0.25, "0.5"},                      // d = -1: precision 1
+      {"%.*lf%s", 0.05, 1, false, 0.01, "0.05"},                    // d = -2
       {"%.*lf%s\xC2\xB0", 3.5, 180, false, 0, "3.500000\xC2\xB0"},  // no step: precision 6
   };
   TextString out;
@@ -130,7 +131,7 @@ TEST_F(TickLabelTest, LevelDivisions) {
   EXPECT_EQ(LevelDivisions(-100, 1000), 5u);  // 5 parts of 20 dB
   EXPECT_EQ(LevelDivisions(-10, 1000), 1u);   // trunc(0.5) = 0 -> 1
   EXPECT_EQ(LevelDivisions(-180, 1000), 9u);
-  EXPECT_EQ(LevelDivisions(50, 1000), 2u);    // a positive bottom still divides
+  EXPECT_EQ(LevelDivisions(50, 1000), 2u);  // a positive bottom still divides
   EXPECT_EQ(LevelDivisions(-1e12, 300), 300u);
 }
 
