@@ -92,30 +92,6 @@ void PlaceCutoffMarkers(MarkerList& list, uint32_t shape, double lower, double u
   }
 }
 
-CutoffDrag ResolveCutoffDrag(uint32_t shape, uint32_t marker, double value, double lower, double upper,
-                             double samplingRate) {
-  CutoffDrag drag;
-  drag.lower = lower;
-  drag.upper = upper;
-  if (marker == 0 && IsLowPass(shape)) {
-    drag.change = CutoffChange::kUpper;
-    drag.firstCallback = true;
-    drag.upper = value;
-  } else if (marker == 0 && (shape == kShapeHighPass || IsBand(shape))) {
-    drag.change = CutoffChange::kLower;
-    drag.lower = value;
-  } else if (marker == 2 && IsBand(shape)) {
-    drag.change = CutoffChange::kUpper;
-    drag.upper = value;
-  } else if (marker == 1 && IsBand(shape)) {
-    double delta = value - (lower + upper) * 0.5;
-    if (lower + delta < 0.0) delta = -lower;
-    if (upper + delta > samplingRate * 0.5) delta = samplingRate * 0.5 - upper;
-    drag.change = CutoffChange::kBand;
-    drag.lower = lower + delta;
-    drag.upper = upper + delta;
-  }
-  return drag;
-}
+bool RaisesFirstCallback(uint32_t shape, uint32_t marker) { return marker == 0 && IsLowPass(shape); }
 
 }  // namespace tapsmith

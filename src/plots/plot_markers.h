@@ -1,7 +1,7 @@
 // Marker lines of the plots: the records and lists the plot draws and drags,
 // the hit test of a pointer against them, and the response views' cut-off
-// markers (where they sit for each filter shape, and which cut-offs a drag of
-// each one asks the design for).
+// markers (where they sit for each filter shape, and which callback a drag of
+// each one raises).
 #pragma once
 
 #include <cstdint>
@@ -103,25 +103,10 @@ uint32_t CutoffMarkerValues(uint32_t shape, double lower, double upper, double v
 // the centre marker in the colour scaled by 2 (lighter).
 void PlaceCutoffMarkers(MarkerList& list, uint32_t shape, double lower, double upper, ColourRef colour);
 
-// Which callback a drag raises and what it asks of the design.
-enum class CutoffChange : uint8_t {
-  kNone,   // no cut-off marker of this shape
-  kUpper,  // the upper cut-off becomes `upper` (low-pass marker, band marker 2)
-  kLower,  // the lower cut-off becomes `lower` (high-pass marker, band marker 0)
-  kBand,   // both move by the same amount (band centre): lower first, then upper
-};
-struct CutoffDrag {
-  CutoffChange change = CutoffChange::kNone;
-  bool firstCallback = false;  // the low-pass marker raises the first change callback, all others the second
-  double lower = 0.0;          // Hz, before the design's own clamping
-  double upper = 0.0;
-};
-
-// Marker `marker` of a design with `shape`, cut-offs lower/upper and sampling
-// rate fs dragged to `value` (Hz). The band centre keeps the band's width:
-// delta = value - centre, limited so that lower + delta >= 0 and
-// upper + delta <= fs / 2.
-CutoffDrag ResolveCutoffDrag(uint32_t shape, uint32_t marker, double value, double lower, double upper,
-                             double samplingRate);
+// A drag of marker `marker` of a design with `shape` raises the response
+// view's first change callback (true: the low-pass marker) or its second
+// (false: the high-pass marker and the three band markers). What the drag
+// then does to the design is the handler's (the session's) business.
+bool RaisesFirstCallback(uint32_t shape, uint32_t marker);
 
 }  // namespace tapsmith

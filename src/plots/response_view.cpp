@@ -33,7 +33,7 @@ void ResponseView::SetSharedSums(ResponseSums* sums) {
   shared_ = sums;
 }
 
-void ResponseView::DesignChanged() { Changed(); }
+void ResponseView::DesignChanged() { PlaceCutoffMarkers(); }
 
 bool ResponseView::ContentOutOfDate() const { return design_ && design_->TapsChanged(); }
 
@@ -59,20 +59,15 @@ void ResponseView::PlaceCutoffMarkers() {
 void ResponseView::OnMarkerChange(void* context, Zell_Window*, uint32_t index) {
   auto* view = static_cast<ResponseView*>(context);
   uint32_t shape;
-  double value, lower, upper, rate;
+  double value;
   {
     auto lock = view->Lock();
     if (!view->design_) return;
     shape = view->design_->Shape();
-    lower = view->design_->LowerCutoff();
-    upper = view->design_->UpperCutoff();
-    rate = view->design_->SamplingRate();
     value = view->MarkerValue(MarkerAxis::kHorizontal, index);
   }
-  const CutoffDrag drag = ResolveCutoffDrag(shape, index, value, lower, upper, rate);
-  if (drag.change == CutoffChange::kNone) return;
   WindowWatch watch(view);
-  (drag.firstCallback ? view->onFirstChange : view->onSecondChange)(view, index, value);
+  (RaisesFirstCallback(shape, index) ? view->onFirstChange : view->onSecondChange)(view, index, value);
   if (!watch.Alive()) return;
   // The design is the truth: the markers show what it accepted.
   view->PlaceCutoffMarkers();

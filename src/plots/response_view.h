@@ -12,8 +12,9 @@
 // The design is not the view's: the main window's session owns it and
 // applies every change. A drag of a cut-off marker raises onFirstChange (the
 // low-pass marker) or onSecondChange (all others) with the marker's index and
-// its new frequency; the handler changes the design (ResolveCutoffDrag says
-// how) and the view then places its markers from the design again.
+// the frequency under the pointer; the handler gives them to the session
+// (FilterSession::DragMarker), which changes the design, and the view then
+// places its markers from the design again.
 #pragma once
 
 #include <cstdint>
@@ -44,7 +45,8 @@ class ResponseView : public SpectrumPlot {
   void SetSharedSums(ResponseSums* sums);
   ResponseKind Kind() const { return kind_; }
 
-  // The design changed: repaint (the curve follows its taps-changed flag).
+  // The design changed: places the cut-off markers again and repaints (the
+  // curve follows the design's taps-changed flag).
   void DesignChanged();
   // Places the cut-off markers for the design's shape and cut-offs.
   void PlaceCutoffMarkers();

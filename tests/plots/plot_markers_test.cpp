@@ -84,44 +84,15 @@ TEST(CutoffMarkerTest, PlacedDraggableWithALighterCentre) {
   EXPECT_EQ(list.Count(), 0u);
 }
 
-TEST(CutoffMarkerTest, WhatEachDragAsksOfTheDesign) {
-  CutoffDrag drag = ResolveCutoffDrag(kShapeLowPass, 0, 2000, 300, 3000, 8000);
-  EXPECT_EQ(drag.change, CutoffChange::kUpper);
-  EXPECT_TRUE(drag.firstCallback);
-  EXPECT_EQ(drag.upper, 2000);
-
-  drag = ResolveCutoffDrag(kShapeHighPass, 0, 700, 300, 3000, 8000);
-  EXPECT_EQ(drag.change, CutoffChange::kLower);
-  EXPECT_FALSE(drag.firstCallback);
-  EXPECT_EQ(drag.lower, 700);
-
-  drag = ResolveCutoffDrag(kShapeBandPass, 0, 700, 300, 3000, 8000);
-  EXPECT_EQ(drag.change, CutoffChange::kLower);
-  EXPECT_FALSE(drag.firstCallback);
-  drag = ResolveCutoffDrag(kShapeBandStop, 2, 3500, 300, 3000, 8000);
-  EXPECT_EQ(drag.change, CutoffChange::kUpper);
-  EXPECT_FALSE(drag.firstCallback);
-  EXPECT_EQ(drag.upper, 3500);
-
-  EXPECT_EQ(ResolveCutoffDrag(kShapeLowPass, 1, 2000, 300, 3000, 8000).change, CutoffChange::kNone);
-  EXPECT_EQ(ResolveCutoffDrag(kShapeHilbert, 0, 2000, 300, 3000, 8000).change, CutoffChange::kNone);
-}
-
-TEST(CutoffMarkerTest, CentreDragKeepsTheBandWidth) {
-  // Centre 1650, width 2700. Moving it by +500 moves both edges.
-  CutoffDrag drag = ResolveCutoffDrag(kShapeBandPass, 1, 2150, 300, 3000, 8000);
-  EXPECT_EQ(drag.change, CutoffChange::kBand);
-  EXPECT_FALSE(drag.firstCallback);
-  EXPECT_EQ(drag.lower, 800);
-  EXPECT_EQ(drag.upper, 3500);
-  // Further left than the lower cut-off allows: the lower edge stops at 0.
-  drag = ResolveCutoffDrag(kShapeBandPass, 1, 1000, 300, 3000, 8000);
-  EXPECT_EQ(drag.lower, 0);
-  EXPECT_EQ(drag.upper, 2700);
-  // Beyond half the sampling rate: the upper edge stops at fs / 2.
-  drag = ResolveCutoffDrag(kShapeBandStop, 1, 3900, 300, 3000, 8000);
-  EXPECT_EQ(drag.upper, 4000);
-  EXPECT_EQ(drag.lower, 1300);
+TEST(CutoffMarkerTest, OnlyTheLowPassMarkerRaisesTheFirstCallback) {
+  for (uint32_t shape : {kShapeLowPass, kShapeGaussian, kShapeRootRaisedCosine}) {
+    EXPECT_TRUE(RaisesFirstCallback(shape, 0)) << shape;
+  }
+  EXPECT_FALSE(RaisesFirstCallback(kShapeHighPass, 0));
+  for (uint32_t marker : {0u, 1u, 2u}) {
+    EXPECT_FALSE(RaisesFirstCallback(kShapeBandPass, marker));
+    EXPECT_FALSE(RaisesFirstCallback(kShapeBandStop, marker));
+  }
 }
 
 TEST(PlotGeometryTest, AxisMappings) {

@@ -127,24 +127,22 @@ TEST_F(ResponseViewTest, LowPassHasOneMarkerBandPassThreeWithALighterCentre) {
   EXPECT_EQ(view->MarkerCount(MarkerAxis::kHorizontal), 0u);
 }
 
-// What the main window does with a drag: the design takes what the drag asks
-// (lower first, then upper), then the view places its markers again.
+// A handler that gives the dragged edge to the design, as the session does
+// (the band centre, which moves both edges, is the session's and tested with
+// it), after which the view places its markers again.
 struct DragRecord {
-  FirFilter* design;
   std::vector<uint32_t> firstMarkers, secondMarkers;
   std::vector<double> values;
 };
 
 void ApplyDrag(DragRecord& record, Zell_Window* sender, uint32_t marker, double hertz) {
-  auto* view = static_cast<ResponseView*>(sender);
-  FirFilter& design = *view->Filter();
-  const CutoffDrag drag = ResolveCutoffDrag(design.Shape(), marker, hertz, design.LowerCutoff(), design.UpperCutoff(),
-                                            design.SamplingRate());
-  if (drag.change == CutoffChange::kLower || drag.change == CutoffChange::kBand) {
-    design.SetLowerCutoff(static_cast<float>(drag.lower));
-  }
-  if (drag.change == CutoffChange::kUpper || drag.change == CutoffChange::kBand) {
-    design.SetUpperCutoff(static_cast<float>(drag.upper));
+  FirFilter& design = *static_cast<ResponseView*>(sender)->Filter();
+  const bool upper = marker == 2 || (marker == 0 && design.Shape() != kShapeHighPass &&
+                                     design.Shape() != kShapeBandPass && design.Shape() != kShapeBandStop);
+  if (upper) {
+    design.SetUpperCutoff(static_cast<float>(hertz));
+  } else if (marker == 0) {
+    design.SetLowerCutoff(static_cast<float>(hertz));
   }
   record.values.push_back(hertz);
 }
@@ -153,7 +151,6 @@ class ResponseDragTest : public ResponseViewTest {
  protected:
   ResponseView* MakeDraggable() {
     auto* view = MakeView(400, 100);
-    record_.design = &design_;
     view->onFirstChange.Set(
         [](void* c, Zell_Window* sender, uint32_t marker, double hertz) {
           static_cast<DragRecord*>(c)->firstMarkers.push_back(marker);
@@ -201,24 +198,15 @@ TEST_F(ResponseDragTest, BandEdgesRaiseTheSecondCallback) {
   EXPECT_TRUE(record_.firstMarkers.empty());
 }
 
-TEST_F(ResponseDragTest, CentreDragKeepsTheBandWidth) {
+TEST_F(ResponseDragTest, CentreMarkerReportsTheNewCentre) {
   design_.SetShape(kShapeBandPass);
   auto* view = MakeDraggable();
   // The centre (2000 Hz) at column 199.5, moved 50 columns right.
   Drag(view, 200, 50, 250, 50);
   EXPECT_EQ(record_.secondMarkers, (std::vector<uint32_t>{1}));
-  EXPECT_NEAR(design_.UpperCutoff() - design_.LowerCutoff(), 2000.0, 1e-3);
-  EXPECT_NEAR(design_.LowerCutoff(), 1000.0 + 250 * 4000.0 / 399 - 2000.0, 1e-3);
-  EXPECT_EQ(view->MarkerValue(MarkerAxis::kHorizontal, 0), design_.LowerCutoff());
-  EXPECT_EQ(view->MarkerValue(MarkerAxis::kHorizontal, 2), design_.UpperCutoff());
-  // Further left than the lower cut-off allows: the drag asks for a lower
-  // cut-off of 0 with the width kept; the design's floor is 1 Hz.
-  const double width = design_.UpperCutoff() - design_.LowerCutoff();
-  const int32_t centre = static_cast<int32_t>(view->MarkerValue(MarkerAxis::kHorizontal, 1) * 399 / 4000 + 0.5);
-  Drag(view, centre, 50, 0, 50);
-  EXPECT_EQ(record_.values.back(), 0.0);
-  EXPECT_EQ(design_.LowerCutoff(), 1.0f);
-  EXPECT_NEAR(design_.UpperCutoff(), width, 1e-3);
+  EXPECT_DOUBLE_EQ(record_.values.back(), 250 * 4000.0 / 399);
+  // This handler left the design alone: the centre shows the design's again.
+  EXPECT_EQ(view->MarkerValue(MarkerAxis::kHorizontal, 1), 2000.0);
 }
 
 TEST_F(ResponseDragTest, MarkersFollowTheDesignWithoutAHandler) {
