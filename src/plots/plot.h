@@ -90,7 +90,7 @@ class Plot : public Zell_Window {
   uint32_t PaneCount() const { return paneCount_; }
   // Room kept under the lowest vertical label while horizontal labels are hidden.
   void SetExtraBottomMargin(int32_t pixels);
-  void SetColours(const PlotColours& colours);
+  virtual void SetColours(const PlotColours& colours);
   const PlotColours& Colours() const { return colours_; }
 
   // The tick label of `value` on one axis, with that axis' format, SI flag

@@ -33,6 +33,11 @@ void ResponseView::SetSharedSums(ResponseSums* sums) {
   shared_ = sums;
 }
 
+void ResponseView::SetColours(const PlotColours& colours) {
+  SpectrumPlot::SetColours(colours);
+  PlaceCutoffMarkers();
+}
+
 void ResponseView::DesignChanged() { PlaceCutoffMarkers(); }
 
 bool ResponseView::ContentOutOfDate() const { return design_ && design_->TapsChanged(); }

@@ -44,6 +44,8 @@ class ResponseView : public SpectrumPlot {
   // the view.
   void SetSharedSums(ResponseSums* sums);
   ResponseKind Kind() const { return kind_; }
+  // The cut-off markers take the new marker colour too.
+  void SetColours(const PlotColours& colours) override;
 
   // The design changed: places the cut-off markers again and repaints (the
   // curve follows the design's taps-changed flag).

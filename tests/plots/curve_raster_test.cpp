@@ -149,30 +149,45 @@ TEST_F(RasterTest, ColourRangesTakeOverTheirColumnsLastOneWins) {
   EXPECT_EQ(At(31, 5), kWhite);
 }
 
+double DistanceToSegment(double px, double py, double ax, double ay, double bx, double by) {
+  const double dx = bx - ax, dy = by - ay;
+  const double length = dx * dx + dy * dy;
+  const double t = length > 0 ? std::clamp(((px - ax) * dx + (py - ay) * dy) / length, 0.0, 1.0) : 0.0;
+  return std::hypot(px - (ax + t * dx), py - (ay + t * dy));
+}
+
 // Distance from a pixel centre to the ideal segment with its rows held within
 // the area (the curve that the edge runs stand for), over the buffer's columns
-// (pixel x covers x - 0.5 ... x + 0.5).
+// (pixel x covers x - 0.5 ... x + 0.5): the pieces above and below the area
+// lie on its edge rows.
 double DistanceToIdeal(double px, double py, double x0, double y0, double x1, double y1, int32_t width,
                        int32_t height) {
+  const double bottom = height - 1.0;
   if (x0 > x1) {
     std::swap(x0, x1);
     std::swap(y0, y1);
   }
-  const double from = std::max(x0, -0.5), to = std::min(x1, width - 0.5);
-  double best = 1e30;
-  auto consider = [&](double x, double y) {
-    y = std::clamp(y, 0.0, height - 1.0);
-    best = std::min(best, std::hypot(px - x, py - y));
-  };
   if (x0 == x1) {
-    for (double y = std::min(y0, y1); y <= std::max(y0, y1); y += 1.0 / 64) consider(x0, y);
-    consider(x0, std::max(y0, y1));
-    return best;
+    return DistanceToSegment(px, py, x0, std::clamp(std::min(y0, y1), 0.0, bottom), x0,
+                             std::clamp(std::max(y0, y1), 0.0, bottom));
   }
-  const int samples = 4096;
-  for (int i = 0; i <= samples; ++i) {
-    const double x = from + (to - from) * i / samples;
-    consider(x, y0 + (y1 - y0) * (x - x0) / (x1 - x0));
+  auto yAt = [&](double x) { return y0 + (y1 - y0) * (x - x0) / (x1 - x0); };
+  const double from = std::max(x0, -0.5), to = std::min(x1, width - 0.5);
+  std::vector<double> breaks{from, to};
+  if (y1 != y0) {
+    for (double edge : {0.0, bottom}) {
+      const double x = x0 + (edge - y0) * (x1 - x0) / (y1 - y0);
+      if (x > from && x < to) breaks.push_back(x);
+    }
+  }
+  std::sort(breaks.begin(), breaks.end());
+  double best = 1e30;
+  for (size_t i = 0; i + 1 < breaks.size(); ++i) {
+    const double a = breaks[i], b = breaks[i + 1];
+    const double middle = yAt((a + b) / 2);
+    const double ya = middle < 0 ? 0.0 : middle > bottom ? bottom : yAt(a);
+    const double yb = middle < 0 ? 0.0 : middle > bottom ? bottom : yAt(b);
+    best = std::min(best, DistanceToSegment(px, py, a, ya, b, yb));
   }
   return best;
 }
@@ -198,7 +213,7 @@ TEST_F(RasterTest, RandomSegmentsStayWithinAPixelAndConnected) {
   std::mt19937 random(20240611);
   std::uniform_int_distribution<int32_t> xs(-80, kWidth + 80), ys(-200, kHeight + 200);
   int drawn = 0;
-  for (int round = 0; round < 600; ++round) {
+  for (int round = 0; round < 2000; ++round) {
     ImageFill(image_, 0);
     const int32_t x0 = xs(random), y0 = ys(random), x1 = xs(random), y1 = ys(random);
     RasterSegment(area_, x0, y0, x1, y1, pen_);
@@ -222,7 +237,7 @@ TEST_F(RasterTest, RandomSegmentsStayWithinAPixelAndConnected) {
     EXPECT_EQ(low, first);
     EXPECT_EQ(high, last);
   }
-  EXPECT_GT(drawn, 200);
+  EXPECT_GT(drawn, 700);
 }
 
 TEST(ColourOperationsTest, ScaleAndBlend) {
