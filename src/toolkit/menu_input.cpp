@@ -54,6 +54,13 @@ intptr_t Zell_Menu::HandleMessage(uint32_t message, uintptr_t wParam, intptr_t l
     if (wParam == hoverSerial_.load() && IsVisible() && !openSubmenu_) OpenSubmenu();
     return 0;
   }
+  if (message == kMessageCancelMode && IsVisible()) {
+    // The owner lost the focus (another program, a dialog) or was hidden:
+    // nothing floats over what took its place, and the focus stays there.
+    intptr_t result = Zell_Window::HandleMessage(message, wParam, lParam);
+    TopMenu()->CloseChain(false);
+    return result;
+  }
   if (message == kMessageCaptureChanged && IsVisible() && HoldsCapture() &&
       static_cast<NativeWindow>(lParam) != NativeHandle()) {
     // Another window took the pointer (or the system broke our grab): this
@@ -208,16 +215,13 @@ void Zell_Menu::EnterKeyboardMode() {
   int32_t first = NextSelectable(-1, 1);
   if (first < 0) return;
   keyboardMode_ = true;
-  TakeFocus();
-  ChangeHighlight(first, false);
-}
-
-void Zell_Menu::TakeFocus() {
-  if (HasFocus()) return;
+  // The keys reach the bar as the focus child until a menu opens (the open
+  // menu's capture takes them then).
   Zell_Window* focused = FocusChild();
-  if (!returnFocus_ && focused != this) returnFocus_ = focused;
+  if (focused != this) returnFocus_ = focused;
   SetOptions(Focusable);
   Focus();
+  ChangeHighlight(first, false);
 }
 
 void Zell_Menu::OnFocus(bool gained) {

@@ -31,7 +31,7 @@ PlatformRect WorkAreaAt(int32_t x, int32_t y) {
 
 Zell_Menu::Zell_Menu(Zell_Window* parent, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t flags)
     : Zell_Window(parent, x, y, width, height,
-                  (flags & OwnWindow) ? flags | NoQuitOnDestroy | ToolTopmost | HoldCapture : flags | NoQuitOnDestroy) {
+                  (flags & OwnWindow) ? (flags | NoQuitOnDestroy | HoldCapture) & ~ToolTopmost : flags | NoQuitOnDestroy) {
   if (!IsPopup()) SetOptions(AnchorWidth);
   SetFrameStyle(BevelStyle::kRaised);
   SetFrameWidth(1);
@@ -235,7 +235,6 @@ void Zell_Menu::OpenSubmenu() {
     sx = item->x;
     sy = height;
     ToScreen(sx, sy);
-    TakeFocus();
   }
   openSubmenu_ = sub;
   sub->ShowPopup(sx, sy, flip);
@@ -255,11 +254,19 @@ void Zell_Menu::ShowPopup(int32_t screenX, int32_t screenY, int32_t flipRight) {
   int32_t wantWidth, wantHeight;
   LayoutPopup(wantWidth, wantHeight);
   Place(wantWidth, wantHeight);
+  bool fromBar = parentMenu_ && !parentMenu_->IsPopup();
+  SetWindowPopupRole(NativeHandle(), fromBar ? PopupRole::kDropDownMenu : PopupRole::kPopupMenu);
   Show();
   // The chain's first pop-up holds the capture, so that it sees the presses
-  // outside every menu of the chain.
+  // outside every menu of the chain and gets the keys. A menu that cannot
+  // have it (another program holds the pointer) would never close: it closes.
   Zell_Menu* top = TopMenu();
-  if (this == top || (parentMenu_ == top && !top->IsPopup())) CaptureMouse();
+  if (this != top && !fromBar) return;
+  if (!SetPopupCaptureWindow(NativeHandle())) {
+    top->CloseChain(true);
+    return;
+  }
+  CaptureMouse();
 }
 
 void Zell_Menu::CloseMenu() {

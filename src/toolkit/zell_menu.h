@@ -5,10 +5,12 @@
 // callback.
 //
 // While a pop-up of a menu chain is open, the chain's first pop-up holds the
-// mouse capture and every pointer event goes through the chain's top menu,
-// which hands it to the deepest open menu under the pointer. The bar takes
-// the keyboard focus while one of its menus is open (or after F10) and gives
-// it back when the menus close.
+// pop-up capture: every pointer event, and every key, goes through the
+// chain's top menu, which hands a pointer event to the deepest open menu
+// under the pointer. The keyboard focus stays where it was, except in the
+// bar's keyboard mode (F10), where the bar borrows it. A click on the bar
+// moves the focus to its window; it goes back to the control that had it
+// when the menus close.
 #pragma once
 
 #include <atomic>
@@ -61,8 +63,8 @@ class Zell_Menu : public Zell_Window {
 
   void OnMouse(MouseKind kind, uint32_t keys, int32_t x, int32_t y, int32_t wheelDelta) override;
   // While a menu of the chain is open every key belongs to it: arrows move,
-  // Enter and Space choose, Escape closes. F10 on the bar opens the keyboard
-  // mode; an owner whose focus child is elsewhere forwards unhandled keys.
+  // Enter and Space choose, Escape closes. F10 on the bar starts its
+  // keyboard mode: the bar's owner forwards the keys its controls leave.
   bool OnKey(KeyKind kind, uint32_t key) override;
   void OnFocus(bool gained) override;
   void Paint() override;
@@ -146,7 +148,6 @@ class Zell_Menu : public Zell_Window {
   // On the top menu: closes everything; the bar then hands the focus back.
   void CloseChain(bool restoreFocus);
   void EnterKeyboardMode();
-  void TakeFocus();
   void PaintItem(const MenuItem& item, int32_t index, const PlatformRect& content);
 
   int32_t highlight_ = -1;

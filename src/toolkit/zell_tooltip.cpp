@@ -1,5 +1,4 @@
-// The tooltip: sizing to the text, placement on the monitor, painting, and
-// passing pointer input on to the owner.
+// The tooltip: sizing to the text, placement on the monitor, painting.
 #include "toolkit/zell_tooltip.h"
 
 #include <algorithm>
@@ -16,27 +15,11 @@ constexpr int32_t kTextMargin = 2;
 // descent below, so that descenders are not cut off.
 constexpr int32_t kTextLead = 1;
 
-uint32_t MessageOf(MouseKind kind) {
-  switch (kind) {
-    case MouseKind::kMove: return kMessageMouseMove;
-    case MouseKind::kLeftDown: return kMessageLeftDown;
-    case MouseKind::kLeftUp: return kMessageLeftUp;
-    case MouseKind::kLeftDouble: return kMessageLeftDoubleClick;
-    case MouseKind::kMiddleDown: return kMessageMiddleDown;
-    case MouseKind::kMiddleUp: return kMessageMiddleUp;
-    case MouseKind::kMiddleDouble: return kMessageMiddleDoubleClick;
-    case MouseKind::kRightDown: return kMessageRightDown;
-    case MouseKind::kRightUp: return kMessageRightUp;
-    case MouseKind::kRightDouble: return kMessageRightDoubleClick;
-    case MouseKind::kWheel: return kMessageMouseWheel;
-  }
-  return 0;
-}
-
 }  // namespace
 
 Zell_Tooltip::Zell_Tooltip(Zell_Window* owner, int32_t x, int32_t y, int32_t width, int32_t height)
-    : Zell_Window(owner, x, y, width, height, OwnWindow | NoQuitOnDestroy) {
+    // ToolTopmost: a window the pointer passes through, above the others.
+    : Zell_Window(owner, x, y, width, height, OwnWindow | NoQuitOnDestroy | ToolTopmost) {
   backColour = 0xC0C0C0;
   frameColour = 0xC0C0C0;
   SetFrameStyle(BevelStyle::kRaised);
@@ -78,20 +61,9 @@ void Zell_Tooltip::Paint() {
   PaintTextBox(Text(), TextFlags::kCentre | TextFlags::kMiddle, clipRect);
 }
 
-void Zell_Tooltip::OnMouse(MouseKind kind, uint32_t keys, int32_t mx, int32_t my, int32_t wheelDelta) {
-  Zell_Window* owner = Parent() ? Parent()->Root() : nullptr;
-  uint32_t message = MessageOf(kind);
-  if (!owner || !owner->NativeHandle() || !message) return;
-  // Into the owner's coordinates (the wheel's are the screen's).
-  int32_t px = mx + x, py = my + y;
-  uintptr_t wParam = keys;
-  if (kind == MouseKind::kWheel) {
-    wParam |= static_cast<uintptr_t>(static_cast<uint16_t>(wheelDelta)) << 16;
-  } else {
-    px -= owner->x;
-    py -= owner->y;
-  }
-  owner->HandleMessage(message, wParam, PackPoint(px, py));
+intptr_t Zell_Tooltip::HandleMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+  if (message == kMessageCancelMode) Hide();
+  return Zell_Window::HandleMessage(message, wParam, lParam);
 }
 
 }  // namespace tapsmith

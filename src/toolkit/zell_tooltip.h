@@ -1,7 +1,8 @@
 // The tooltip: a small native window, shown, placed and hidden by its owner,
 // that sizes itself to its text and grows upward from its bottom edge. It
-// never takes the focus, and pointer input that reaches it goes on to the
-// owner's window, so that the owner keeps following the pointer under it.
+// never takes the focus, and the pointer passes through it to the window
+// under it, so that the owner keeps following the pointer. It hides itself
+// with the owner's menus when the owner loses the focus or is hidden.
 #pragma once
 
 #include <string_view>
@@ -16,8 +17,8 @@ class Zell_Tooltip : public Zell_Window {
   // size then follows its text, keeping the bottom edge.
   Zell_Tooltip(Zell_Window* owner, int32_t x, int32_t y, int32_t width, int32_t height);
 
-  void OnMouse(MouseKind kind, uint32_t keys, int32_t x, int32_t y, int32_t wheelDelta) override;
   void Paint() override;
+  intptr_t HandleMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
   // Sizes the window to its text before it appears.
   void Show() override;
 

@@ -180,8 +180,9 @@ TEST_F(MenuTest, ClickOpensThePopupUnderItsItemAndACommandActsOnRelease) {
   EXPECT_EQ(file_->y, y);
   EXPECT_EQ(bar_->OpenedSubmenu(), file_);
   EXPECT_EQ(file_->Highlight(), -1);
+  // The open menu holds the pop-up capture: the pointer and the keys.
   EXPECT_TRUE(file_->HoldsCapture());
-  EXPECT_TRUE(bar_->HasFocus());
+  EXPECT_EQ(GetCaptureWindow(), file_->NativeHandle());
   // Press on Exit: nothing yet; the release acts.
   HoverItem(file_, kExit);
   EXPECT_EQ(file_->Highlight(), kExit);
@@ -342,6 +343,7 @@ TEST_F(MenuTest, KeyboardMovesOverUsableItemsOnlyAndEnterChooses) {
   EXPECT_TRUE(bar_->HasFocus());
   EXPECT_EQ(bar_->Highlight(), 0);
   EXPECT_FALSE(file_->IsVisible());
+  field_->keys.clear();  // F10 went by the field, which left it
   Key(kKeyDown);
   ASSERT_TRUE(file_->IsVisible());
   EXPECT_EQ(file_->Highlight(), 0);
@@ -374,19 +376,16 @@ TEST_F(MenuTest, KeyboardMovesOverUsableItemsOnlyAndEnterChooses) {
   ASSERT_TRUE(file_->IsVisible());
   Key(kKeyEnd);
   EXPECT_EQ(file_->Highlight(), kExit);
-  // Enter and the carriage return it types belong to the menu, not to the
-  // field that gets the focus back; only the key's release reaches it.
-  field_->keys.clear();
+  // Every key since F10 went to the bar and the open menu, none to the field.
   HeadlessKey(kKeyEnter, true);
-  HeadlessTypeUnit(u'\r');
+  HeadlessType('\r');
   HeadlessKey(kKeyEnter, false);
   FlushMessages();
   ASSERT_EQ(chosen_.size(), 1u);
   EXPECT_EQ(chosen_[0].index, kExit);
   EXPECT_TRUE(AllClosed());
   EXPECT_TRUE(field_->HasFocus());
-  ASSERT_EQ(field_->keys.size(), 1u);
-  EXPECT_EQ(field_->keys[0].first, KeyKind::kUp);
+  EXPECT_TRUE(field_->keys.empty());
 }
 
 TEST_F(MenuTest, EnterTogglesACheckItemAndSpaceChecksARadioItem) {
@@ -420,12 +419,21 @@ TEST_F(MenuTest, EscapeClosesTheDeepestMenuThenTheRest) {
   EXPECT_TRUE(AllClosed());
   EXPECT_TRUE(field_->HasFocus());
   EXPECT_EQ(GetCaptureWindow(), 0u);
-  // The keyboard mode of the bar ends with Escape as well.
+  // The keyboard mode of the bar ends with Escape as well. The key and the
+  // character it types belong to the bar, not to the field that gets the
+  // focus back; only the key's release reaches the field.
   Key(kKeyF10);
   EXPECT_TRUE(bar_->MenuActive());
-  Key(kKeyEscape);
+  EXPECT_TRUE(bar_->HasFocus());
+  field_->keys.clear();
+  HeadlessKey(kKeyEscape, true);
+  HeadlessType(0x1B);
+  HeadlessKey(kKeyEscape, false);
+  FlushMessages();
   EXPECT_TRUE(AllClosed());
   EXPECT_TRUE(field_->HasFocus());
+  ASSERT_EQ(field_->keys.size(), 1u);
+  EXPECT_EQ(field_->keys[0].first, KeyKind::kUp);
   EXPECT_TRUE(chosen_.empty());
 }
 
@@ -437,6 +445,14 @@ TEST_F(MenuTest, LosingTheFocusClosesTheMenusWithoutTakingItBack) {
   EXPECT_TRUE(AllClosed());
   EXPECT_EQ(GetFocusWindow(), other->NativeHandle());
   delete other;
+  FlushMessages();
+  // The platform's word that the owner went away (hidden, iconified) closes
+  // the chain from any of its menus.
+  ClickItem(bar_, 0);
+  ClickItem(file_, kRecent);
+  ASSERT_TRUE(recent_->IsVisible());
+  SendMessage(recent_->NativeHandle(), kMessageCancelMode);
+  EXPECT_TRUE(AllClosed());
 }
 
 TEST_F(MenuTest, AnotherWindowTakingTheCaptureClosesTheMenus) {
@@ -446,6 +462,21 @@ TEST_F(MenuTest, AnotherWindowTakingTheCaptureClosesTheMenus) {
   FlushMessages();
   EXPECT_TRUE(AllClosed());
   EXPECT_TRUE(field_->HoldsCapture());
+}
+
+TEST_F(MenuTest, AMenuThatCannotHaveThePointerClosesAtOnce) {
+  // Another program holds the pointer: the menu could never see the press
+  // that should close it.
+  HeadlessRefuseGrabs(true);
+  Key(kKeyF10);
+  Key(kKeyDown);
+  EXPECT_TRUE(AllClosed());
+  EXPECT_TRUE(field_->HasFocus());
+  HeadlessRefuseGrabs(false);
+  Key(kKeyF10);
+  Key(kKeyDown);
+  EXPECT_TRUE(file_->IsVisible());
+  EXPECT_TRUE(HeadlessPointerGrabbed());
 }
 
 TEST_F(MenuTest, AnItemMayDestroyTheWindowThatHoldsTheMenus) {

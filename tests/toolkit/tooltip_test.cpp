@@ -67,8 +67,16 @@ TEST_F(TooltipTest, PointerOverTheTipReachesTheOwner) {
   FlushMessages();
   ASSERT_GE(owner_->mice.size(), 3u);
   EXPECT_EQ(owner_->mice[2].kind, MouseKind::kLeftDown);
-  tip_->Hide();
+}
+
+TEST_F(TooltipTest, HidesWhenTheOwnerLosesTheFocus) {
+  tip_->ShowTip("-3.01 dB", 300, 250);
+  FlushMessages();
+  ASSERT_TRUE(tip_->IsVisible());
+  ProbeWindow* other = MakeTopWindow(800, 100, 100, 100, Zell_Window::Framed);
+  FlushMessages();
   EXPECT_FALSE(tip_->IsVisible());
+  delete other;
 }
 
 }  // namespace
