@@ -92,6 +92,16 @@ void Zell_ScrollBar::SetMin(double value) {
   Invalidate(true);
 }
 
+void Zell_ScrollBar::SetRange(double minimum, double maximum) {
+  if (minimum < Max()) {
+    SetMin(minimum);
+    SetMax(maximum);
+  } else {
+    SetMax(maximum);
+    SetMin(minimum);
+  }
+}
+
 void Zell_ScrollBar::SetPage(double value) {
   std::lock_guard<std::mutex> lock(valuesMutex_);
   values_.page = value;

@@ -57,6 +57,9 @@ class Zell_ScrollBar : public Zell_Window {
   // A minimum not below the maximum moves the maximum to value + 1; the
   // position is limited to the new minimum.
   void SetMin(double value);
+  // Both limits in the order that keeps either from moving the other (a
+  // maximum not above the minimum still moves the minimum below it).
+  void SetRange(double minimum, double maximum);
   // The step of a page press (default 1).
   void SetPage(double value);
   // The step of an arrow (default 1); also the wheel's step unless SetWheelStep set one.
