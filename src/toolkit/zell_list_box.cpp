@@ -10,6 +10,8 @@ namespace tapsmith {
 namespace {
 
 constexpr double kWheelRows = 3;
+// The thumb stays at least twice this long, however many rows there are.
+constexpr int32_t kThumbEdge = 8;
 
 }  // namespace
 
@@ -59,6 +61,7 @@ void Zell_ListBox::LayOut() {
     bar_ = new Zell_ScrollBar(this, barX, inset, kScrollBarWidth, height - 2 * inset, kScrollArrows);
     bar_->SetArrowStep(1);
     bar_->SetWheelStep(kWheelRows);
+    bar_->SetThumbEdge(kThumbEdge);
     bar_->onScroll.Set(OnBarScroll, this);
   } else {
     bar_->SetBounds(barX, inset, kScrollBarWidth, height - 2 * inset);
