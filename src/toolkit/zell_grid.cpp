@@ -442,11 +442,35 @@ void Zell_Grid::PaintCell(GridCell cell, const PlatformRect& box, const Platform
     PaintRect(PlatformRect{inner.right, box.top, box.right, box.bottom}, gridLineColour);
     PaintRect(PlatformRect{box.left, inner.bottom, inner.right, box.bottom}, gridLineColour);
   }
-  if (!onCellPaint.function) return;
   PlatformRect saved = clipRect;
   clipRect = IntersectRects(IntersectRects(inner, content), saved);
-  if (!clipRect.Empty()) onCellPaint(this, cell, inner);
+  if (!clipRect.Empty()) {
+    onCellPaint(this, cell, inner);
+    PaintFocusMark(cell, inner);
+  }
   clipRect = saved;
+}
+
+void Zell_Grid::PaintFocusMark(GridCell cell, const PlatformRect& inner) {
+  if (!HasFocus() || cell.row != selection_.lastRow || cell.row < frozenRows_ || cell.column < frozenColumns_) return;
+  bool rowSelect = HasOption(kGridRowSelect);
+  if (!rowSelect && cell.column != selection_.lastColumn) return;
+  SetPenLook(Blend(gridSelectColour, 0xFFFFFF, 3, 2), PenStyle::kDot, 1);
+  // Lines are not clipped by clipRect: each edge is drawn only where it is shown.
+  PlatformRect shown = clipRect;
+  int32_t l = std::max(inner.left, shown.left), r = std::min(inner.right, shown.right);
+  int32_t t = std::max(inner.top, shown.top), b = std::min(inner.bottom, shown.bottom);
+  if (l >= r || t >= b) return;
+  if (inner.top >= shown.top) PaintLine(l, inner.top, r, inner.top);
+  if (inner.bottom <= shown.bottom) PaintLine(l, inner.bottom - 1, r, inner.bottom - 1);
+  if (rowSelect) return;
+  if (inner.left >= shown.left) PaintLine(inner.left, t, inner.left, b);
+  if (inner.right <= shown.right) PaintLine(inner.right - 1, t, inner.right - 1, b);
+}
+
+void Zell_Grid::OnFocus(bool gained) {
+  Zell_Window::OnFocus(gained);
+  Invalidate(true);  // the focus mark
 }
 
 void Zell_Grid::Paint() {

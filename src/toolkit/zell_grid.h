@@ -60,6 +60,7 @@ class Zell_Grid : public Zell_Window {
 
   void OnMouse(MouseKind kind, uint32_t keys, int32_t x, int32_t y, int32_t wheelDelta) override;
   bool OnKey(KeyKind kind, uint32_t key) override;
+  void OnFocus(bool gained) override;
   void Paint() override;
   void Resize(int32_t newWidth, int32_t newHeight) override;
 
@@ -141,6 +142,8 @@ class Zell_Grid : public Zell_Window {
   int32_t RowAtOffset(int32_t offset) const;
   int32_t ColumnAtOffset(int32_t offset) const;
   void PaintCell(GridCell cell, const PlatformRect& box, const PlatformRect& content);
+  // The keyboard's place (the selection's last cell, or its row): a dotted outline.
+  void PaintFocusMark(GridCell cell, const PlatformRect& inner);
   // The cell under a point, with points outside the content moved onto its
   // edge (dragging a selection past the edge scrolls one step).
   GridCell CellTowards(int32_t x, int32_t y);

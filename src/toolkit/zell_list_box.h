@@ -28,6 +28,7 @@ class Zell_ListBox : public Zell_ListBase {
 
   void OnMouse(MouseKind kind, uint32_t keys, int32_t x, int32_t y, int32_t wheelDelta) override;
   bool OnKey(KeyKind kind, uint32_t key) override;
+  void OnFocus(bool gained) override;
   void Paint() override;
   void Resize(int32_t newWidth, int32_t newHeight) override;
   // Also scrolls the item into view; with kListMultiSelect it becomes the
