@@ -298,6 +298,22 @@ void Zell_ListBox::OnMouse(MouseKind kind, uint32_t keys, int32_t mx, int32_t my
 // ---- Keyboard ----
 
 bool Zell_ListBox::OnKey(KeyKind kind, uint32_t key) {
+  if (IsPopup() && Parent()) return Parent()->OnKey(kind, key);
+  return ListKey(kind, key) || Zell_Window::OnKey(kind, key);
+}
+
+intptr_t Zell_ListBox::HandleMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+  intptr_t result = Zell_Window::HandleMessage(message, wParam, lParam);
+  // The platform cancels a pop-up whose window lost the focus or went away:
+  // like a press outside, it chooses nothing.
+  if (message == kMessageCancelMode && IsPopup() && IsVisible()) {
+    selected_ = -1;
+    Pick();
+  }
+  return result;
+}
+
+bool Zell_ListBox::ListKey(KeyKind kind, uint32_t key) {
   bool popup = IsPopup();
   int32_t count = ItemCount();
   if (kind == KeyKind::kCharacter) {
@@ -314,7 +330,7 @@ bool Zell_ListBox::OnKey(KeyKind kind, uint32_t key) {
       }
       return true;
     }
-    return Zell_Window::OnKey(kind, key);
+    return false;
   }
   if (kind != KeyKind::kDown) return false;
   int32_t page = std::max(VisibleRows() - 1, 1);
