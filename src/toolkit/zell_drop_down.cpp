@@ -49,6 +49,8 @@ void Zell_DropDown::Resize(int32_t newWidth, int32_t newHeight) {
   CloseList();  // it would no longer line up with the field
 }
 
+void Zell_DropDown::OnItemsChanged() { CloseList(); }
+
 void Zell_DropDown::SelectItem(int32_t index) {
   selected_ = ClampedIndex(index);
   SetText(ItemText(selected_));

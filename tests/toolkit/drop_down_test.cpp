@@ -91,6 +91,8 @@ TEST_F(DropDownTest, AnEmptyDropDownDoesNotOpenButItsOwnerMayFillIt) {
                             nullptr);
   dropDown_->OpenList(true);
   EXPECT_TRUE(dropDown_->IsOpen());
+  dropDown_->AddItem("Later still");  // the open list would not show it
+  EXPECT_FALSE(dropDown_->IsOpen());
 }
 
 TEST_F(DropDownTest, TheListOpensUnderTheFieldAsWideAsIt) {
