@@ -265,7 +265,6 @@ int32_t Zell_Grid::ScrolledColumns() const {
 }
 
 void Zell_Grid::OnBarScroll(void* context, Zell_Window*, double) {
-  // May run on the repeat worker (arrow repeats, paging): only a repaint.
   static_cast<Zell_Grid*>(context)->Invalidate(true);
 }
 

@@ -9,8 +9,6 @@
 // reach it go to its parent, which moves in the list through ListKey.
 #pragma once
 
-#include <atomic>
-
 #include "toolkit/zell_list_base.h"
 #include "toolkit/zell_scroll_bar.h"
 
@@ -98,7 +96,7 @@ class Zell_ListBox : public Zell_ListBase {
 
   Zell_ScrollBar* bar_ = nullptr;
   int32_t hovered_ = -1;
-  std::atomic<int32_t> topItem_{0};  // also set by the bar's repeats on the worker
+  int32_t topItem_ = 0;
   int32_t maxVisibleRows_ = 0;
   int32_t anchor_ = -1;        // where a Shift selection starts
   bool armed_ = false;         // a left press on an item has not been released yet
