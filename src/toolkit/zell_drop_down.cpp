@@ -218,7 +218,6 @@ bool Zell_DropDown::OnKey(KeyKind kind, uint32_t key) {
 void Zell_DropDown::OnFocus(bool gained) {
   Zell_Window::OnFocus(gained);
   if (!gained) CloseList();
-  Invalidate(true);
 }
 
 void Zell_DropDown::SetEnabled(bool enable) {

@@ -467,11 +467,6 @@ void Zell_Grid::PaintFocusMark(GridCell cell, const PlatformRect& inner) {
   if (inner.right <= shown.right) PaintLine(inner.right - 1, t, inner.right - 1, b);
 }
 
-void Zell_Grid::OnFocus(bool gained) {
-  Zell_Window::OnFocus(gained);
-  Invalidate(true);  // the focus mark
-}
-
 void Zell_Grid::Paint() {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   PlatformRect content = IntersectRects(ContentRect(), clipRect);

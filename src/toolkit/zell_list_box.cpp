@@ -371,11 +371,6 @@ bool Zell_ListBox::ListKey(KeyKind kind, uint32_t key) {
   return true;
 }
 
-void Zell_ListBox::OnFocus(bool gained) {
-  Zell_Window::OnFocus(gained);
-  Invalidate(true);  // the focus mark
-}
-
 // ---- Face ----
 
 void Zell_ListBox::PaintItem(int32_t index, const PlatformRect& row) {

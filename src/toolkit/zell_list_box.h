@@ -29,7 +29,6 @@ class Zell_ListBox : public Zell_ListBase {
   // A pop-up hands its keys to its parent; any other list takes ListKey's.
   bool OnKey(KeyKind kind, uint32_t key) override;
   intptr_t HandleMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
-  void OnFocus(bool gained) override;
   void Paint() override;
   void Resize(int32_t newWidth, int32_t newHeight) override;
   // The list's own keys: arrows, pages, Home and End move the selection
