@@ -113,7 +113,10 @@ class Zell_Menu : public Zell_Window {
   WindowCallback<> onOpen;
 
  private:
+  // The hover delay's tick on the repeat worker, and the opening it hands
+  // to the GUI thread (context: the highlight's serial at the tick).
   static void SubmenuTick(void* context);
+  static void OpenSubmenuTask(void* serial, Zell_Window* target);
 
   MenuItem* Insert(MenuItemKind kind, std::string_view text, int32_t index);
   Zell_Menu* TopMenu();
