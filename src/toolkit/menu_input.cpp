@@ -132,8 +132,9 @@ void Zell_Menu::HandleMouse(MouseKind kind, uint32_t keys, int32_t mx, int32_t m
       }
       return;
     }
-    if (!openSubmenu_ && !HoldsCapture()) {
-      // The press that follows moves the focus; remember where it was.
+    if (!openSubmenu_) {
+      // A press on the bar moves the focus to its window; the control that
+      // has it as the press comes gets it back when the menus close.
       if (!keyboardMode_) returnFocus_ = FocusChild();
       CaptureMouse();
     }
