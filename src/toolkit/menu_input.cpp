@@ -143,11 +143,7 @@ void Zell_Menu::HandleMouse(MouseKind kind, uint32_t keys, int32_t mx, int32_t m
   }
   if (IsPress(kind) || IsRelease(kind)) {
     if (!inside) {
-      if (this == TopMenu()) {
-        CloseChain(true);
-      } else {
-        CloseMenu();
-      }
+      CloseMenu();
       return;
     }
     if (!IsPopup()) LayoutBar();
@@ -327,7 +323,7 @@ void Zell_Menu::StepBar(int32_t step) {
 }
 
 void Zell_Menu::CloseChain(bool restoreFocus) {
-  CloseMenu();
+  CloseOwn();
   if (IsPopup()) return;
   keyboardMode_ = false;
   if (HoldsCapture()) ReleaseMouse();

@@ -97,7 +97,9 @@ class Zell_Menu : public Zell_Window {
   // Pop-up only: shows the menu with its top left corner at the screen point,
   // moved where needed to lie inside the monitor's work area.
   void ShowAt(int32_t screenX, int32_t screenY);
-  // Closes this menu and the pop-ups opened from it.
+  // Closes this menu and the pop-ups opened from it; closing the bar, a
+  // menu dropped from it or a top pop-up closes every menu of the chain
+  // (the bar's keyboard mode ends too).
   void CloseMenu();
   // The pop-up open from this menu, or null.
   Zell_Menu* OpenedSubmenu() const { return openSubmenu_; }
@@ -138,6 +140,8 @@ class Zell_Menu : public Zell_Window {
   void ChangeHighlight(int32_t index, bool delayedOpen);
   void HighlightFirst();
   void CloseSubmenu();
+  // This menu alone: no highlight, its modal run ended, a pop-up hidden.
+  void CloseOwn();
 
   // Input of one menu of the chain, in its own coordinates.
   void HandleMouse(MouseKind kind, uint32_t keys, int32_t mx, int32_t my, int32_t wheelDelta);

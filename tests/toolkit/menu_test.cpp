@@ -429,6 +429,13 @@ TEST_F(MenuTest, EscapeClosesTheDeepestMenuThenTheRest) {
   EXPECT_TRUE(field_->HasFocus());
   ASSERT_EQ(field_->keys.size(), 1u);
   EXPECT_EQ(field_->keys[0].first, KeyKind::kUp);
+  // The owner closing the menus from outside ends the keyboard mode alike.
+  PressKey(kKeyF10);
+  PressKey(kKeyDown);
+  ASSERT_TRUE(file_->IsVisible());
+  bar_->CloseMenu();
+  EXPECT_TRUE(AllClosed());
+  EXPECT_TRUE(field_->HasFocus());
   EXPECT_TRUE(chosen_.empty());
 }
 
