@@ -4,16 +4,14 @@
 # Sources compiled for one instruction set carry it in their name and get its
 # flags here, so a build runs on any x86-64 and the program picks the best
 # variant at run time:
-#   *_sse2.cpp *_sse3.cpp *_ssse3.cpp *_sse41.cpp *_avx.cpp *_avx2.cpp (AVX2+FMA)
+#   *_sse2.cpp *_sse3.cpp *_avx.cpp *_avx2.cpp (AVX2+FMA)
 #   *_avx512.cpp (AVX-512 F/DQ/VL/BW + FMA)
 # On other processors those files are left out and the plain variants serve.
 include_guard()
 
-set(TAPSMITH_ISA_SUFFIXES sse2 sse3 ssse3 sse41 avx avx2 avx512)
+set(TAPSMITH_ISA_SUFFIXES sse2 sse3 avx avx2 avx512)
 set(TAPSMITH_ISA_FLAGS_sse2   -msse2)
 set(TAPSMITH_ISA_FLAGS_sse3   -msse3)
-set(TAPSMITH_ISA_FLAGS_ssse3  -mssse3)
-set(TAPSMITH_ISA_FLAGS_sse41  -msse4.1)
 set(TAPSMITH_ISA_FLAGS_avx    -mavx)
 set(TAPSMITH_ISA_FLAGS_avx2   -mavx2 -mfma)
 set(TAPSMITH_ISA_FLAGS_avx512 -mavx512f -mavx512dq -mavx512vl -mavx512bw -mavx2 -mfma)

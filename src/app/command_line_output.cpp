@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "exchange/taps_export.h"
 #include "runtime/file_object.h"
 #include "storage/atomic_file_writer.h"
 
@@ -18,28 +19,22 @@ void WriteText(const TextString& text, std::FILE* out) {
   if (!text.Empty()) std::fwrite(text.CStr(), 1, text.Length(), out);
 }
 
-bool Failed(TextString& reason, int error) {
-  reason.Clear();
-  reason.Append(std::strerror(error != 0 ? error : EIO));
-  return false;
-}
-
 // A pipe or a device (standard output, /dev/null) is written as a stream, as
 // a shell redirection would; replacing it with a regular file would break it.
 bool WriteThrough(const char* path, std::string_view bytes, TextString& reason) {
   const int descriptor = ::open(path, O_WRONLY | O_CLOEXEC);
-  if (descriptor < 0) return Failed(reason, errno);
+  if (descriptor < 0) return FailWithReason(reason, errno);
   while (!bytes.empty()) {
     const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) {
       const int error = written < 0 ? errno : EIO;
       ::close(descriptor);
-      return Failed(reason, error);
+      return FailWithReason(reason, error);
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
-  return ::close(descriptor) == 0 || Failed(reason, errno);
+  return ::close(descriptor) == 0 || FailWithReason(reason, errno);
 }
 
 // The loader holds a text of at most 4 GiB - 1 bytes.
@@ -103,7 +98,7 @@ bool ReadInput(const char* path, ZoneVector<char>& bytes, int& error) {
 bool SaveTapsAtomically(const char* path, std::uint32_t formatIndex, const double* taps, std::uint32_t count,
                         const TapsExportOptions& options, TextString& reason) {
   TextString bytes;
-  if (!WriteTapsExport(formatIndex, bytes, taps, count, options)) return Failed(reason, EINVAL);
+  if (!WriteTapsExport(formatIndex, bytes, taps, count, options)) return FailWithReason(reason, EINVAL);
   struct stat info;
   if (::stat(path, &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode))) {
     return WriteThrough(path, bytes.View(), reason);
@@ -114,8 +109,8 @@ bool SaveTapsAtomically(const char* path, std::uint32_t formatIndex, const doubl
   // dialog's file object would create them.
   AtomicFileWriter writer;
   errno = 0;
-  if (!CreateParentFolders(path) || !writer.Begin(path) || !writer.Write(bytes.View()) || !writer.Commit()) {
-    return Failed(reason, errno);
+  if (!MakeDirectories(path, true) || !writer.Begin(path) || !writer.Write(bytes.View()) || !writer.Commit()) {
+    return FailWithReason(reason, errno);
   }
   return true;
 }

@@ -6,34 +6,31 @@
 #include "runtime/file_object.h"
 
 namespace tapsmith {
-namespace {
 
-bool Fail(TextString& reason, int error) {
+bool FailWithReason(TextString& reason, int error) {
   reason.Clear();
   reason.Append(std::strerror(error != 0 ? error : EIO));
   return false;
 }
 
-}  // namespace
-
 bool SaveTapsFile(const char* path, std::uint32_t index, const double* taps, std::uint32_t count,
                   const TapsExportOptions& options, TextString& reason) {
   TextString bytes;
-  if (!WriteTapsExport(index, bytes, taps, count, options)) return Fail(reason, EINVAL);
+  if (!WriteTapsExport(index, bytes, taps, count, options)) return FailWithReason(reason, EINVAL);
 
   FileObject file;
   errno = 0;
-  if (!file.Open(path, FileObject::kCreateIfMissing)) return Fail(reason, file.LastError() ? file.LastError() : errno);
+  if (!file.Open(path, FileObject::kCreateIfMissing)) return FailWithReason(reason, file.LastError() ? file.LastError() : errno);
   // Nothing of an earlier, longer file may survive.
   if (file.Seek(0, 0) == 0 || !file.Truncate()) {
     const int error = file.LastError();
     file.Close();
-    return Fail(reason, error);
+    return FailWithReason(reason, error);
   }
   const std::size_t written = bytes.Empty() ? 0 : file.Write(bytes.Data(), bytes.Length());
   const int error = file.LastError();
   file.Close();
-  if (written != bytes.Length()) return Fail(reason, error);
+  if (written != bytes.Length()) return FailWithReason(reason, error);
   return true;
 }
 

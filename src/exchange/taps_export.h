@@ -17,4 +17,9 @@ namespace tapsmith {
 bool SaveTapsFile(const char* path, std::uint32_t index, const double* taps, std::uint32_t count,
                   const TapsExportOptions& options, TextString& reason);
 
+// Puts the system's text for `error` into `reason` (that of EIO for 0: a
+// failure never goes without a reason) and returns false, so that a failing
+// step of a save reads `return FailWithReason(reason, errno);`.
+bool FailWithReason(TextString& reason, int error);
+
 }  // namespace tapsmith

@@ -64,7 +64,8 @@ class FilterSessionObserver {
   // The frequency views' axes now run from 0 to fs/2; apply zoom and scroll
   // position again and lay the window out.
   virtual void FrequencyAxisChanged(double /*samplingRate*/) {}
-  // The cut-off markers of the frequency views moved.
+  // The cut-off markers of the frequency views moved: place them again from
+  // FilterSession::Markers.
   virtual void MarkersChanged() {}
   // Load the module view's taps into the time-domain view and invalidate it.
   virtual void TimeDomainChanged() {}

@@ -70,12 +70,6 @@ uint32_t ShapeIndexOfEngineIdentifier(uint32_t engineIdentifier) {
   return 0;
 }
 
-uint32_t WindowIndexOfEngineIdentifier(uint32_t engineIdentifier) {
-  for (uint32_t i = 0; i < kWindowFunctionCount; ++i)
-    if (WindowFunctionTable[i].engineIdentifier == engineIdentifier) return i;
-  return 0;
-}
-
 double AmplitudeFromDecibels(double decibels) { return std::pow(10.0, 0.05 * decibels); }
 
 double DecibelsFromAmplitude(double amplitude) { return 20.0 * std::log10(amplitude); }

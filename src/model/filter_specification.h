@@ -106,7 +106,6 @@ const FilterShapeEntry& ShapeEntry(uint32_t index);
 const WindowFunctionEntry& WindowEntry(uint32_t index);
 // Selector index of an engine identifier; 0 when no entry carries it.
 uint32_t ShapeIndexOfEngineIdentifier(uint32_t engineIdentifier);
-uint32_t WindowIndexOfEngineIdentifier(uint32_t engineIdentifier);
 
 // Which parameters apply to a shape with this mask.
 constexpr bool MaskUsesTapCount(int32_t mask) { return mask >= 0 && !(mask & CicParameters); }

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "runtime/file_object.h"
+
 namespace tapsmith {
 
 IniSettingsStore::IniSettingsStore(std::string_view filePath, std::string_view sectionName,
@@ -23,7 +25,7 @@ bool IniSettingsStore::BeginReading() {
 }
 
 bool IniSettingsStore::BeginWriting() {
-  if (!writing_ && !CreateParentFolders(path_.View())) return false;
+  if (!writing_ && !MakeDirectories(path_.CStr(), true)) return false;
   if (openCount_ == 0) Open();
   if (status_ == MappedFile::Status::Unreadable) {
     if (openCount_ == 0) file_.LoadText({});

@@ -31,7 +31,6 @@ class IniSettingsStore final : public SettingsStore {
   // How the file was found by the first begin.
   MappedFile::Status FileStatus() const { return status_; }
   bool HasSection() const { return file_.HasSection(effectiveSection_.View()); }
-  std::string_view EffectiveSection() const { return effectiveSection_.View(); }
 
  protected:
   bool ReadOpenValue(const char* key, uint32_t count, void* field, SettingsValueType type) override;

@@ -79,6 +79,7 @@ NativeWindow CreateNativeWindow(const NativeWindowParams& params) {
   record->kind = params.kind;
   record->style = params.kind == kWindowFramed ? params.style : 0;
   record->owner = FindWindowRecord(params.owner) ? params.owner : 0;
+  record->popupRole = params.popupRole;
   record->rect = {params.x, params.y, params.x + std::max(params.width, 1), params.y + std::max(params.height, 1)};
   record->restoreRect = record->rect;
   record->topmost = params.kind == kWindowToolTopmost;
@@ -99,7 +100,8 @@ bool DestroyNativeWindow(NativeWindow window) {
   if (!record) return false;
   if (state.capture == window) {
     state.capture = 0;
-    state.backEnd->Capture(nullptr);
+    state.popupCapture = false;
+    state.backEnd->Capture(nullptr, false);
   }
   if (state.focus == window) state.focus = 0;
   if (state.clickWindow == window) state.clickWindow = 0;
@@ -136,11 +138,6 @@ void SetWindowStyle(NativeWindow window, uint32_t style) {
   State().backEnd->ApplyStyle(*record);
 }
 
-WindowKind GetWindowKind(NativeWindow window) {
-  NativeWindowRecord* record = FindWindowRecord(window);
-  return record ? record->kind : kWindowPopup;
-}
-
 NativeWindow GetWindowOwner(NativeWindow window) {
   NativeWindowRecord* record = FindWindowRecord(window);
   return record ? record->owner : 0;
@@ -163,8 +160,16 @@ void SetWindowIcon(NativeWindow window, const uint32_t* pixels, int width, int h
   State().backEnd->ApplyIcon(*record, pixels, width, height);
 }
 
+void SetWindowPopupRole(NativeWindow window, PopupRole role) {
+  if (NativeWindowRecord* record = FindWindowRecord(window)) record->popupRole = role;
+}
+
 void ShowNativeWindow(NativeWindow window, ShowCommand command) {
-  if (NativeWindowRecord* record = FindWindowRecord(window)) State().backEnd->Show(*record, command);
+  NativeWindowRecord* record = FindWindowRecord(window);
+  if (!record) return;
+  bool goesAway = command == ShowCommand::kHide || command == ShowCommand::kMinimise;
+  if (goesAway && record->kind == kWindowFramed && record->visible) CancelPopupsOf(window);
+  State().backEnd->Show(*record, command);
 }
 
 void BringNativeWindowToTop(NativeWindow window) {
@@ -230,6 +235,7 @@ bool EnableNativeWindow(NativeWindow window, bool enabled) {
   if (previous == enabled) return previous;
   record->enabled = enabled;
   if (!enabled && state.capture == window) ReleaseCaptureWindow();
+  state.backEnd->ApplyEnabled(*record);
   SendMessage(window, kMessageEnable, enabled ? 1 : 0, 0);
   return previous;
 }

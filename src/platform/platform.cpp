@@ -68,6 +68,7 @@ void ShutdownPlatform() {
   }
   state.focus = 0;
   state.capture = 0;
+  state.popupCapture = false;
   state.clickWindow = 0;
   std::fill(std::begin(state.keyDown), std::end(state.keyDown), false);
 }
@@ -149,6 +150,9 @@ namespace {
 void NoteHandedOut(const Message& message) {
   bool* keys = State().keyDown;
   switch (message.code) {
+    case kMessageCancelMode:
+      if (NativeWindowRecord* record = FindWindowRecord(message.window)) record->cancelQueued = false;
+      break;
     case kMessageKeyDown:
     case kMessageKeyUp:
       if (message.wParam < kVirtualKeyCount) keys[message.wParam] = message.code == kMessageKeyDown;
@@ -299,15 +303,33 @@ NativeWindow SetFocusWindow(NativeWindow window) {
 
 NativeWindow GetFocusWindow() { return State().focus; }
 
-NativeWindow SetCaptureWindow(NativeWindow window) {
+namespace {
+
+// Moves the capture to the window; false (nothing changed) when the system
+// refused the grab it needs.
+bool TakeCapture(NativeWindow window, bool popup) {
   PlatformState& state = State();
-  NativeWindow previous = state.capture;
   NativeWindowRecord* record = FindWindowRecord(window);
-  if (!record) return previous;
+  if (!record || !state.backEnd || !state.backEnd->Capture(record, popup)) return false;
+  NativeWindow previous = state.capture;
   state.capture = window;
-  state.backEnd->Capture(record);
+  state.popupCapture = popup;
   if (previous != 0 && previous != window) SendMessage(previous, kMessageCaptureChanged, 0, window);
+  return true;
+}
+
+}  // namespace
+
+NativeWindow SetCaptureWindow(NativeWindow window) {
+  NativeWindow previous = State().capture;
+  TakeCapture(window, false);
   return previous;
+}
+
+bool SetPopupCaptureWindow(NativeWindow popup) {
+  NativeWindowRecord* record = FindWindowRecord(popup);
+  if (!record || record->kind == kWindowFramed || !record->visible) return false;
+  return TakeCapture(popup, true);
 }
 
 void ReleaseCaptureWindow() {
@@ -315,7 +337,8 @@ void ReleaseCaptureWindow() {
   NativeWindow previous = state.capture;
   if (previous == 0) return;
   state.capture = 0;
-  state.backEnd->Capture(nullptr);
+  state.popupCapture = false;
+  state.backEnd->Capture(nullptr, false);
   SendMessage(previous, kMessageCaptureChanged, 0, 0);
 }
 
@@ -331,12 +354,20 @@ uint32_t DoubleClickTime() {
   return backEnd ? backEnd->DoubleClickTime() : 500;
 }
 
+int32_t DoubleClickDistance() {
+  PlatformBackEnd* backEnd = State().backEnd;
+  return backEnd ? backEnd->DoubleClickDistance() : 4;
+}
+
 void ReportFocus(NativeWindowRecord* window) {
   PlatformState& state = State();
   NativeWindow next = window ? window->id : 0;
   NativeWindow previous = state.focus;
   if (next == previous) return;
   state.focus = next;
+  // Menus and lists of a window that lost the focus (Alt+Tab, a dialog
+  // opening) must not float over what took it.
+  if (previous) CancelPopupsOf(previous);
   if (previous && FindWindowRecord(previous)) PostMessage(previous, kMessageKillFocus, next, 0);
   if (next) PostMessage(next, kMessageSetFocus, previous, 0);
 }
@@ -346,7 +377,40 @@ void ReportCaptureLost() {
   NativeWindow previous = state.capture;
   if (previous == 0) return;
   state.capture = 0;
+  state.popupCapture = false;
   PostMessage(previous, kMessageCaptureChanged, 0, 0);
+}
+
+namespace {
+
+// The framed window a pop-up belongs to, through pop-ups owned by pop-ups.
+NativeWindow TopOwnerOf(const NativeWindowRecord& window) {
+  const NativeWindowRecord* current = &window;
+  for (int depth = 0; current && current->kind != kWindowFramed && depth < 64; ++depth) {
+    current = FindWindowRecord(current->owner);
+  }
+  return current ? current->id : 0;
+}
+
+}  // namespace
+
+void CancelPopupsOf(NativeWindow owner) {
+  PlatformState& state = State();
+  NativeWindowRecord* holder = FindWindowRecord(state.capture);
+  if (holder && state.popupCapture && (holder->id == owner || TopOwnerOf(*holder) == owner)) {
+    state.backEnd->Capture(nullptr, false);
+    ReportCaptureLost();
+  }
+  size_t count = 0;
+  NativeWindowRecord* const* windows = AllWindowRecords(count);
+  for (size_t i = 0; i < count; ++i) {
+    NativeWindowRecord& window = *windows[i];
+    if (window.kind != kWindowFramed && window.visible && !window.cancelQueued && window.id != owner &&
+        TopOwnerOf(window) == owner) {
+      window.cancelQueued = true;
+      PostMessage(window.id, kMessageCancelMode);
+    }
+  }
 }
 
 NativeWindowRecord* PointerTarget(NativeWindowRecord* under) {

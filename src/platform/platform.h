@@ -91,7 +91,10 @@ enum MessageCode : uint32_t {
   kMessagePaint = 0x000F,           // the window should be drawn and presented
   kMessageClose = 0x0010,           // posted by the toolkit; the window procedure destroys
   kMessageQuit = 0x0012,            // wParam: exit code; ends GetMessage
-  kMessageCancelMode = 0x001F,      // the system took the capture away
+  // Posted to each visible pop-up and tooltip of a window that loses the
+  // keyboard focus (to another program, too), is hidden or is minimised,
+  // after its pop-up capture was released: pop-ups close on it.
+  kMessageCancelMode = 0x001F,
   kMessageKeyDown = 0x0100,         // wParam: VirtualKey; lParam bit 30: was down (repeat)
   kMessageKeyUp = 0x0101,           // wParam: VirtualKey
   kMessageCharacter = 0x0102,       // wParam: one UTF-16 unit (surrogates come as two messages)
@@ -198,7 +201,16 @@ bool UnregisterWindowClass(uint32_t windowClass);
 enum WindowKind : uint32_t {
   kWindowFramed,       // caption, close button and border from the window manager
   kWindowPopup,        // borderless; menus, drop-down lists: never takes the focus
-  kWindowToolTopmost,  // borderless, above all others, never takes the focus (tooltips)
+  kWindowToolTopmost,  // borderless, above all others, never takes the focus nor the
+                       // pointer: input falls through to the window under it (tooltips)
+};
+
+// What a pop-up window is, for the window manager and compositor (their
+// placement, shadows and animations follow it).
+enum class PopupRole : uint32_t {
+  kPopupMenu,     // a context menu or a submenu
+  kDropDownMenu,  // a menu dropped from the menu bar
+  kDropDownList,  // the list of a drop-down field
 };
 
 // Decorations of a framed window, changeable with SetWindowStyle.
@@ -213,7 +225,8 @@ struct NativeWindowParams {
   uint32_t windowClass = 0;
   WindowKind kind = kWindowPopup;
   uint32_t style = 0;        // WindowStyle bits (framed windows)
-  NativeWindow owner = 0;    // dialogs stay above their owner (transient)
+  NativeWindow owner = 0;    // dialogs stay above their owner (transient); pop-ups close with it
+  PopupRole popupRole = PopupRole::kPopupMenu;  // kWindowPopup only
   int32_t x = 0;             // client area on the screen
   int32_t y = 0;
   int32_t width = 1;         // at least 1
@@ -234,7 +247,8 @@ void* GetWindowUserData(NativeWindow window);
 void SetWindowUserData(NativeWindow window, void* userData);
 uint32_t GetWindowStyle(NativeWindow window);
 void SetWindowStyle(NativeWindow window, uint32_t style);
-WindowKind GetWindowKind(NativeWindow window);
+// Changes a pop-up's role; takes effect the next time it is shown.
+void SetWindowPopupRole(NativeWindow window, PopupRole role);
 NativeWindow GetWindowOwner(NativeWindow window);
 
 // UTF-8; invalid sequences are dropped by the back end.
@@ -266,6 +280,9 @@ PlatformRect GetNativeWindowRect(NativeWindow window);
 // maximising. No message asks for them: set them whenever they change.
 void SetWindowSizeLimits(NativeWindow window, int32_t minWidth, int32_t minHeight, int32_t maxWidth,
                          int32_t maxHeight);
+// Topmost pop-ups and tooltips stay above the program's other windows. A
+// framed window's topmost state stays inside the program: an owned (modal)
+// window stays above its owner, never above other programs.
 void SetWindowTopmost(NativeWindow window, bool topmost);
 // A disabled window gets no mouse or keyboard input. Sends kMessageEnable when
 // the state changes. Returns the previous state.
@@ -302,10 +319,23 @@ NativeWindow SetFocusWindow(NativeWindow window);
 // The window of this program that has the keyboard focus, or 0.
 NativeWindow GetFocusWindow();
 
-// Every mouse event goes to this window, wherever the pointer is, until
-// released. The previous holder (if another) is sent kMessageCaptureChanged.
-// Returns the previous holder.
+// Mouse events over every window of the program go to this window until
+// released. Without a mouse button held the capture stays inside the program:
+// other programs keep their input, and the holder learns that the pointer
+// left the program's windows from one move message with that outside
+// position. While a button is held the system's pointer is grabbed for the
+// holder, so that it also sees moves and the release outside, and the grab
+// ends with the last button's release (the capture goes on inside the
+// program). A grab the system refuses records no capture. The previous holder
+// (if another) is sent kMessageCaptureChanged. Returns the previous holder.
 NativeWindow SetCaptureWindow(NativeWindow window);
+// The capture of an open pop-up (menu, drop-down list) that must see presses
+// outside every window of the program, to close on them: the system's pointer
+// is grabbed for it until the capture is released. Keys go to the pop-up
+// meanwhile, while the keyboard focus stays where it was. False when the
+// system refuses the grab (another program holds one): then no capture is
+// recorded and the pop-up should close. Call it after showing the pop-up.
+bool SetPopupCaptureWindow(NativeWindow popup);
 // Releases the capture; the holder is sent kMessageCaptureChanged.
 void ReleaseCaptureWindow();
 NativeWindow GetCaptureWindow();
@@ -315,10 +345,11 @@ enum class PointerButton : uint32_t { kLeft, kMiddle, kRight };
 // Pointer position on the screen.
 void GetPointerPosition(int32_t& x, int32_t& y);
 
-// Milliseconds within which a second press is a double click.
+// Milliseconds within which a second press is a double click, and the largest
+// distance in pixels (each axis) between its presses: the desktop's settings
+// where a settings manager publishes them, else 500 ms and 4 pixels.
 uint32_t DoubleClickTime();
-// Largest distance in pixels (each axis) between the presses of a double click.
-inline constexpr int32_t kDoubleClickDistance = 4;
+int32_t DoubleClickDistance();
 
 // ---------------------------------------------------------------------------
 // Cursors

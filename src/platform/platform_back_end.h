@@ -17,6 +17,7 @@ struct NativeWindowRecord : ZoneObject {
   WindowKind kind = kWindowPopup;
   uint32_t style = 0;
   NativeWindow owner = 0;
+  PopupRole popupRole = PopupRole::kPopupMenu;
   PlatformRect rect;         // client area on the screen
   PlatformRect restoreRect;  // before maximising (back ends that maximise themselves)
   int32_t minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;
@@ -25,6 +26,7 @@ struct NativeWindowRecord : ZoneObject {
   bool maximised = false;
   bool minimised = false;
   bool topmost = false;
+  bool cancelQueued = false;  // a kMessageCancelMode waits in the queue (one is enough)
   void* userData = nullptr;
   ZoneVector<char> title;  // UTF-8, no terminator
   void* backEndData = nullptr;
@@ -60,6 +62,9 @@ class PlatformBackEnd : public ZoneObject {
   virtual void ApplyStyle(NativeWindowRecord& window) = 0;
   virtual void ApplySizeLimits(NativeWindowRecord& window) = 0;
   virtual void ApplyTopmost(NativeWindowRecord& window) = 0;
+  // The window was enabled or disabled (a disabled window offers the window
+  // manager no close, minimise or maximise).
+  virtual void ApplyEnabled(NativeWindowRecord& window) = 0;
   // Changes visibility and the maximised/minimised state; reports geometry
   // changes through ReportGeometry.
   virtual void Show(NativeWindowRecord& window, ShowCommand command) = 0;
@@ -73,8 +78,13 @@ class PlatformBackEnd : public ZoneObject {
   // Asks the system to focus the window (it may refuse); the back end reports
   // the outcome through ReportFocus.
   virtual void RequestFocus(NativeWindowRecord& window) = 0;
-  // Grabs the pointer for the window, or releases the grab (null).
-  virtual void Capture(NativeWindowRecord* window) = 0;
+  // A capture moved to the window (null: released). Without `popup` the
+  // pointer is grabbed only while a button is held, and the back end lets the
+  // grab go at the last release; with it the grab lasts until released. The
+  // back end reports pointer input to the capture holder (PointerTarget) and
+  // a move outside all windows once, when the pointer leaves them without a
+  // grab. False when the system refused the grab: nothing changed.
+  virtual bool Capture(NativeWindowRecord* window, bool popup) = 0;
   virtual void PointerPosition(int32_t& x, int32_t& y) = 0;
 
   virtual int MonitorCount() = 0;
@@ -91,6 +101,7 @@ class PlatformBackEnd : public ZoneObject {
   virtual ClipboardResult GetPrimaryText(ZoneVector<char16_t>&) { return ClipboardResult::kUnavailable; }
 
   virtual uint32_t DoubleClickTime() = 0;
+  virtual int32_t DoubleClickDistance() = 0;
   // Turns pending system events into messages (never blocks).
   virtual void CollectEvents() = 0;
   // Blocks until a system event arrives, the wake-up descriptor becomes
@@ -128,6 +139,10 @@ void ReportGeometry(NativeWindowRecord& window, const PlatformRect& rect, bool m
 void ReportFocus(NativeWindowRecord* window);
 // The system broke the pointer grab.
 void ReportCaptureLost();
+// The owner lost the focus or went away (hidden, minimised): its pop-ups
+// close. Releases a pop-up capture held under it and posts kMessageCancelMode
+// to its visible pop-ups and tooltips (those owned by them too).
+void CancelPopupsOf(NativeWindow owner);
 // The window's content was lost and must be painted again.
 void ReportExposed(NativeWindowRecord& window);
 // The window manager asked to close the window.

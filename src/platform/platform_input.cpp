@@ -20,6 +20,16 @@ void Queue(NativeWindowRecord& window, uint32_t code, uintptr_t wParam, intptr_t
   State().queue->Post(Message{window.id, code, wParam, lParam, time});
 }
 
+// Keys for the focus window go to an open pop-up holding the capture: it
+// never has the focus itself (the focus window's fields must not commit).
+NativeWindowRecord& KeyTarget(NativeWindowRecord& focus) {
+  PlatformState& state = State();
+  if (state.popupCapture) {
+    if (NativeWindowRecord* popup = FindWindowRecord(state.capture)) return *popup;
+  }
+  return focus;
+}
+
 }  // namespace
 
 void ReportGeometry(NativeWindowRecord& window, const PlatformRect& rect, bool maximised, bool minimised,
@@ -47,6 +57,10 @@ void ReportExposed(NativeWindowRecord& window) {
 void ReportCloseRequest(NativeWindowRecord& window) { ReportSystemCommand(window, kCommandClose); }
 
 void ReportSystemCommand(NativeWindowRecord& window, SystemCommand command) {
+  // A disabled window (the owner under a modal dialog) takes no close,
+  // minimise or maximise from the window manager: a close would destroy the
+  // owner while the dialog still runs on it.
+  if (!window.enabled) return;
   Queue(window, kMessageSystemCommand, command, 0, TickCount());
 }
 
@@ -78,8 +92,8 @@ void ReportPointerButton(NativeWindowRecord& window, PointerButton button, bool 
   int32_t screenX = window.rect.left + x;
   int32_t screenY = window.rect.top + y;
   if (wantsDoubles && state.clickWindow == window.id && state.clickButton == index &&
-      time - state.clickTime <= DoubleClickTime() && std::abs(screenX - state.clickX) <= kDoubleClickDistance &&
-      std::abs(screenY - state.clickY) <= kDoubleClickDistance) {
+      time - state.clickTime <= DoubleClickTime() && std::abs(screenX - state.clickX) <= DoubleClickDistance() &&
+      std::abs(screenY - state.clickY) <= DoubleClickDistance()) {
     code = kDouble[index];
     state.clickWindow = 0;  // a third press starts a new pair
   } else {
@@ -99,7 +113,8 @@ void ReportWheel(NativeWindowRecord& window, int32_t delta, int32_t screenX, int
   Queue(window, kMessageMouseWheel, wParam, PackPoint(screenX, screenY), time);
 }
 
-void ReportKey(NativeWindowRecord& window, uint32_t virtualKey, bool pressed, bool repeat, uint32_t time) {
+void ReportKey(NativeWindowRecord& focus, uint32_t virtualKey, bool pressed, bool repeat, uint32_t time) {
+  NativeWindowRecord& window = KeyTarget(focus);
   if (!window.enabled || virtualKey == 0 || virtualKey >= kVirtualKeyCount) return;
   // lParam: bit 30 the key was down before, bit 31 it is being released; the
   // low word is the repeat count.
@@ -109,7 +124,8 @@ void ReportKey(NativeWindowRecord& window, uint32_t virtualKey, bool pressed, bo
   Queue(window, pressed ? kMessageKeyDown : kMessageKeyUp, virtualKey, static_cast<intptr_t>(flags), time);
 }
 
-void ReportCharacter(NativeWindowRecord& window, uint32_t codePoint, uint32_t time) {
+void ReportCharacter(NativeWindowRecord& focus, uint32_t codePoint, uint32_t time) {
+  NativeWindowRecord& window = KeyTarget(focus);
   if (!window.enabled || codePoint > 0x10FFFF) return;
   if (codePoint >= 0x10000) {
     uint32_t offset = codePoint - 0x10000;

@@ -26,6 +26,7 @@ struct PlatformState : ZoneObject {
 
   NativeWindow focus = 0;
   NativeWindow capture = 0;
+  bool popupCapture = false;  // the capture grabs the pointer until released; keys go to it
   CursorHandle currentCursor = 0;
 
   // The last press, for double-click synthesis.

@@ -21,6 +21,10 @@ struct FileObject::WriteRecord {
   WriteRecord* next;
   std::size_t capacity;
   std::size_t length;
+  // One Write may take several records (reused ones are of any capacity);
+  // its failure is reported once, when its last record has been written.
+  bool endsWrite;
+  bool failed;
   unsigned char* Data() { return reinterpret_cast<unsigned char*>(this + 1); }
   const unsigned char* Data() const { return reinterpret_cast<const unsigned char*>(this + 1); }
 };
@@ -46,7 +50,9 @@ bool MakeDirectories(const char* path, bool lastIsFileName) {
   }
   if (deepest.empty()) return true;
   struct stat status;
-  return stat(TextString(deepest).CStr(), &status) == 0 && S_ISDIR(status.st_mode);
+  if (stat(TextString(deepest).CStr(), &status) != 0) return false;
+  if (!S_ISDIR(status.st_mode)) errno = ENOTDIR;  // not the EEXIST of the last mkdir
+  return S_ISDIR(status.st_mode);
 }
 
 // ---- Opening and closing ------------------------------------------------
@@ -322,6 +328,8 @@ std::size_t FileObject::QueueWrite(const unsigned char* bytes, std::size_t count
       record->offset = position;
       record->length = length;
       record->next = nullptr;
+      record->endsWrite = false;
+      record->failed = false;
       if (queueTail_) {
         queueTail_->next = record;
       } else {
@@ -348,6 +356,7 @@ std::size_t FileObject::QueueWrite(const unsigned char* bytes, std::size_t count
         enqueue(record, remaining);
       }
     }
+    if (queued > 0) queueTail_->endsWrite = true;
   }
   workerEvent_.Set();
   if (queued < count) ReportFailure(ENOMEM);
@@ -388,6 +397,7 @@ std::size_t FileObject::WriteFormatted(const char* format, ...) {
 // ---- Worker (cache mode) -------------------------------------------------
 
 void FileObject::WorkerLoop() {
+  bool writeFailed = false;  // a record of the Write being finished failed
   for (;;) {
     WriteRecord* batch;
     {
@@ -407,6 +417,11 @@ void FileObject::WorkerLoop() {
       WriteRecord* const afterRun = WriteRun(*batch);
       while (batch != afterRun) {
         WriteRecord* next = batch->next;
+        writeFailed = writeFailed || batch->failed;
+        if (batch->endsWrite && writeFailed) {
+          writeFailed = false;
+          ReportFailure(lastError_);
+        }
         CopyIntoWindow(*batch);
         {
           std::lock_guard<std::mutex> lock(queueLock_);
@@ -462,7 +477,7 @@ FileObject::WriteRecord* FileObject::WriteRun(WriteRecord& first) {
 
 void FileObject::WriteRecordToFile(WriteRecord& record) {
   const std::size_t written = PositionedWrite(record.Data(), record.length, record.offset);
-  if (written < record.length) ReportFailure(lastError_);
+  record.failed = written < record.length;
 }
 
 // Keeps the read-ahead window equal to the file: written bytes that fall in

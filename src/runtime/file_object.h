@@ -6,7 +6,8 @@
 //
 // In cache mode (a cache size above 0) a worker thread of its own performs the
 // writes in the background, in order, and keeps a read-ahead window of the
-// cache size; reads first wait until every queued write is on disk.
+// cache size; reads first wait until every queued write is on disk. A failed
+// Write calls the failure callback once, after its last byte was tried.
 //
 // Operations on an object that is not open return 0 and touch nothing.
 #pragma once
@@ -32,7 +33,8 @@ using FileFailureCallback = void (*)(void* context, FileObject& file);
 // Creates every directory along a UTF-8 path separated by "/", shortest
 // first, after leading blanks and one leading "/"; the last component too
 // unless it is a file name. Single failures (an existing directory) are
-// ignored; returns whether the deepest directory exists afterwards.
+// ignored; returns whether the deepest directory exists afterwards (when not,
+// errno tells why: ENOTDIR when a file stands in its place).
 bool MakeDirectories(const char* path, bool lastIsFileName);
 
 class FileObject : public ZoneObject {

@@ -45,7 +45,7 @@ bool IsAscii(std::string_view text) {
   return true;
 }
 
-bool IsValidUtf8(std::string_view text) { return MeasureUtf8AsUtf16(text).consumed == text.size(); }
+bool IsValidUtf8(std::string_view text) { return MeasureUtf8AsUtf16(text).replaced == 0; }
 
 bool IsUtf8Codeset(const char* codeset) {
   return codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);

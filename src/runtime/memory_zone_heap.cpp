@@ -61,7 +61,9 @@ inline bool Before(const ZoneHeader* a, const ZoneHeader* b) {
 ZoneHeader* MakeZone(BlockHeader* block, uint32_t offset, uint32_t sizeUnits, uint32_t previousOffset,
                      uint32_t nextOffset) {
   void* where = Bytes(block) + std::size_t{offset} * kZoneUnit;
-  return new (where) ZoneHeader{nextOffset, previousOffset, offset, sizeUnits, 0, 0, {}};
+  auto* zone = new (where) ZoneHeader{nextOffset, previousOffset, offset, sizeUnits, 0, 0, {}, 0};
+  zone->seal = ZoneSeal(zone, offset);
+  return zone;
 }
 
 void AppendDecimal(char* buffer, std::size_t& length, uint64_t value) {
@@ -268,36 +270,108 @@ bool ZoneHeap::ReportDamage(const char* operation, ZoneFault& fault) const {
 // ---------------------------------------------------------------------------
 // Link checks.
 
+namespace {
+
+inline bool SealIntact(const ZoneHeader* zone) {
+  return zone->seal == ZoneSeal(zone, zone->ownOffset) && zone->ownOffset >= kFirstZoneUnits;
+}
+
+// Whether a zone with an intact seal lies inside its block and its links
+// name places inside it: the size reaches at most the block end (exactly, for
+// the last zone, as zones tile the block), the next zone starts where this
+// one ends, the previous one before it.
+bool LinksFit(const BlockHeader* block, const ZoneHeader* zone) {
+  const uint64_t units = block->size / kZoneUnit;
+  const uint64_t end = uint64_t{zone->ownOffset} + zone->sizeUnits;
+  if (zone->sizeUnits == 0 || end > units) return false;
+  if (zone->nextOffset == 0 ? end != units : zone->nextOffset != end || end >= units) return false;
+  if (zone->previousOffset == 0) return zone->ownOffset == kFirstZoneUnits;
+  return zone->previousOffset >= kFirstZoneUnits && zone->previousOffset < zone->ownOffset;
+}
+
+// The zone that ends where `zone` starts, found from the block's first zone
+// by sizes alone (the damaged zone's links are not needed); null when a zone
+// on the way is damaged too.
+const ZoneHeader* ZoneBefore(const BlockHeader* block, const ZoneHeader* zone) {
+  const uint64_t units = block->size / kZoneUnit;
+  const ZoneHeader* before = nullptr;
+  uint64_t offset = kFirstZoneUnits;
+  while (offset < zone->ownOffset) {
+    auto* current = reinterpret_cast<const ZoneHeader*>(Bytes(block) + offset * kZoneUnit);
+    if (current->ownOffset != offset || !SealIntact(current) || current->sizeUnits == 0 ||
+        offset + current->sizeUnits > units) {
+      return nullptr;
+    }
+    before = current;
+    offset += current->sizeUnits;
+  }
+  return offset == zone->ownOffset ? before : nullptr;
+}
+
+void AppendCaller(ZoneFault& fault, const char* operation, const char* which, uint64_t caller) {
+  fault.Append(operation);
+  fault.Append(which);
+  fault.AppendHex(caller);
+  fault.Append("\n");
+}
+
+}  // namespace
+
+bool ZoneHeap::CheckOwnHeader(const ZoneHeader* zone, const char* operation, ZoneFault& fault) const {
+  if (!SealIntact(zone)) {
+    // The block cannot be found: nothing outside the header is read.
+    fault.Append(operation);
+    fault.Append(" - Invalid header of the memory zone\n");
+    AppendCaller(fault, operation, " - Current memory zone allocated in call from ", zone->caller);
+    return false;
+  }
+  const BlockHeader* block = BlockOf(zone);
+  if (block->firstZone == reinterpret_cast<const ZoneHeader*>(Bytes(block) + kFirstZoneUnits * kZoneUnit) &&
+      LinksFit(block, zone)) {
+    return true;
+  }
+  fault.Append(operation);
+  fault.Append(" - Invalid header of the memory zone\n");
+  // The zone before it most likely wrote past its end.
+  if (const ZoneHeader* before = ZoneBefore(block, zone)) {
+    AppendCaller(fault, operation, " - Previous memory zone allocated in call from ", before->caller);
+  } else {
+    AppendCaller(fault, operation, " - Current memory zone allocated in call from ", zone->caller);
+  }
+  return false;
+}
+
 bool ZoneHeap::CheckNext(const ZoneHeader* zone, const char* operation, bool withCaller,
                          ZoneFault& fault) const {
   if (zone->nextOffset == 0) return true;
-  if (uint64_t{zone->ownOffset} + zone->sizeUnits != zone->nextOffset) {
+  const BlockHeader* block = BlockOf(zone);
+  if (uint64_t{zone->ownOffset} + zone->sizeUnits != zone->nextOffset ||
+      (uint64_t{zone->nextOffset} + 1) * kZoneUnit > block->size) {
     fault.Append(operation);
     fault.Append(" - Invalid pointer to next memory zone\n");
     return false;
   }
   const ZoneHeader* next = NextOf(zone);
-  if (next->previousOffset != zone->ownOffset || next->ownOffset != zone->nextOffset) {
+  if (next->previousOffset != zone->ownOffset || next->ownOffset != zone->nextOffset || !SealIntact(next) ||
+      !LinksFit(block, next)) {
     fault.Append(operation);
     fault.Append(" - Invalid header of the next memory zone\n");
-    if (withCaller) {
-      fault.Append(operation);
-      fault.Append(" - Current memory zone allocated in call from ");
-      fault.AppendHex(zone->caller);
-      fault.Append("\n");
-    }
+    if (withCaller) AppendCaller(fault, operation, " - Current memory zone allocated in call from ", zone->caller);
     return false;
   }
   return true;
 }
 
 bool ZoneHeap::CheckPrevious(const ZoneHeader* zone, const char* operation, ZoneFault& fault) const {
+  // The previous offset was checked against the block (CheckOwnHeader).
   const ZoneHeader* previous = PreviousOf(zone);
   if (!previous) return true;
   if (previous->nextOffset != zone->ownOffset || previous->ownOffset != zone->previousOffset ||
-      uint64_t{previous->ownOffset} + previous->sizeUnits != zone->ownOffset) {
+      uint64_t{previous->ownOffset} + previous->sizeUnits != zone->ownOffset || !SealIntact(previous) ||
+      !LinksFit(BlockOf(zone), previous)) {
     fault.Append(operation);
     fault.Append(" - Invalid pointer to previous memory zone\n");
+    AppendCaller(fault, operation, " - Current memory zone allocated in call from ", zone->caller);
     return false;
   }
   return true;
@@ -432,7 +506,8 @@ void* ZoneHeap::Allocate(std::size_t size, uint64_t caller, ZoneFault& fault) {
   ZoneHeader* zone = IndexFindFit(needUnits, treeLink);
   if (ReportDamage("InternalMemoryAlloc", fault)) return nullptr;
   if (zone) {
-    if (!CheckNext(zone, "InternalMemoryAlloc", true, fault)) return nullptr;
+    if (!CheckOwnHeader(zone, "InternalMemoryAlloc", fault) || !CheckNext(zone, "InternalMemoryAlloc", true, fault))
+      return nullptr;
     uint32_t restUnits = zone->sizeUnits - needUnits;
     if (treeLink && restUnits >= kListedSizes && restUnits >= needUnits) {
       // The rest keeps the zone's place in the treap: every entry before the
@@ -458,11 +533,12 @@ void* ZoneHeap::Allocate(std::size_t size, uint64_t caller, ZoneFault& fault) {
 void ZoneHeap::Free(void* pointer, ZoneFault& fault) {
   if (!pointer) return;
   ZoneHeader* zone = HeaderOf(pointer);
-  if (IsFree(zone)) {
+  if (SealIntact(zone) && IsFree(zone)) {
     fault.Append("InternalMemoryFree - Memory zone already free\n");
     return;
   }
-  if (!CheckPrevious(zone, "InternalMemoryFree", fault) || !CheckNext(zone, "InternalMemoryFree", true, fault))
+  if (!CheckOwnHeader(zone, "InternalMemoryFree", fault) || !CheckPrevious(zone, "InternalMemoryFree", fault) ||
+      !CheckNext(zone, "InternalMemoryFree", true, fault))
     return;
   zone->flags &= static_cast<uint8_t>(~kZoneInUse);
   BlockOf(zone)->freeBytes += std::size_t{zone->sizeUnits} * kZoneUnit;
@@ -478,10 +554,11 @@ void* ZoneHeap::Reallocate(void* pointer, std::size_t newSize, std::size_t bytes
     return nullptr;
   }
   ZoneHeader* zone = HeaderOf(pointer);
-  if (IsFree(zone)) {
+  if (SealIntact(zone) && IsFree(zone)) {
     fault.Append("MemoryReAlloc - Memory zone already free\n");
     return nullptr;
   }
+  if (!CheckOwnHeader(zone, "MemoryReAlloc", fault)) return nullptr;
   if (newSize > kMaxRequest) return nullptr;
   auto need = static_cast<uint32_t>(ZoneBytesFor(newSize) / kZoneUnit);
   uint32_t current = zone->sizeUnits;
@@ -634,7 +711,8 @@ ZoneHeapCheck ZoneHeap::Check() const {
     }
     while (zone) {
       std::size_t end = (std::size_t{zone->ownOffset} + zone->sizeUnits) * kZoneUnit;
-      if (zone->ownOffset != expectedOffset || zone->previousOffset != previousOffset || zone->sizeUnits < 1 ||
+      if (zone->ownOffset != expectedOffset || !SealIntact(zone) || zone->previousOffset != previousOffset ||
+          zone->sizeUnits < 1 ||
           end > block->size || (zone->nextOffset && zone->nextOffset != zone->ownOffset + zone->sizeUnits) ||
           (previousFree && IsFree(zone))) {
         result.consistent = false;

@@ -38,9 +38,18 @@ struct ZoneHeader {
   uint32_t sizeUnits;       // zone size with its header, in units
   uint64_t caller;          // code address of the call that last took the zone
   uint8_t flags;            // kZoneInUse while allocated
-  uint8_t reserved[7];
+  uint8_t reserved[3];
+  uint32_t seal;            // ownOffset sealed with the zone's address (ZoneSeal)
 };
 static_assert(sizeof(ZoneHeader) == kZoneHeaderBytes, "zone header must stay 32 bytes");
+
+// A zone header's own offset is sealed with its address, so that a damaged
+// offset (or a pointer that was never a zone's) is recognised before the
+// block it names is read.
+inline uint32_t ZoneSeal(const ZoneHeader* zone, uint32_t ownOffset) {
+  return ownOffset ^ static_cast<uint32_t>(((reinterpret_cast<uintptr_t>(zone) >> 5) * 0x9E3779B97F4A7C15ull) >> 32) ^
+         0x5A0E5EA1u;
+}
 
 struct BlockHeader {
   BlockHeader* next;      // older block, null for the last
@@ -106,6 +115,10 @@ class ZoneHeap {
   bool TakeNewBlock(std::size_t need, uint64_t caller, ZoneHeader*& zone, ZoneFault& fault);
   void ReleaseBlock(BlockHeader* block);
   void TakeZone(ZoneHeader* zone, std::size_t needUnits, uint64_t caller);
+  // Every offset of a header is checked against its block before it is
+  // followed: an overrun of one zone damages the header of the next, and a
+  // wild offset would crash under the global lock instead of being reported.
+  bool CheckOwnHeader(const ZoneHeader* zone, const char* operation, ZoneFault& fault) const;
   bool CheckNext(const ZoneHeader* zone, const char* operation, bool withCaller, ZoneFault& fault) const;
   bool CheckPrevious(const ZoneHeader* zone, const char* operation, ZoneFault& fault) const;
   void MergeAndIndex(ZoneHeader* zone);

@@ -46,11 +46,8 @@ struct SystemInformation {
   bool clockIsTimeStampCounter = false;
 
   bool HasTimeStampCounter() const { return standardFeaturesEdx & (1u << 4); }
-  bool HasSse() const { return standardFeaturesEdx & (1u << 25); }
   bool HasSse2() const { return standardFeaturesEdx & (1u << 26); }
   bool HasSse3() const { return standardFeaturesEcx & (1u << 0); }
-  bool HasSsse3() const { return standardFeaturesEcx & (1u << 9); }
-  bool HasSse41() const { return standardFeaturesEcx & (1u << 19); }
   bool HasFma() const { return HasAvx() && (standardFeaturesEcx & (1u << 12)); }
   // The AVX flag is cleared while the record is filled when the OS does not save the state.
   bool HasAvx() const { return standardFeaturesEcx & (1u << 28); }

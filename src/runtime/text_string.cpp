@@ -14,13 +14,13 @@ void TextString::AppendRepeated(char byte, std::size_t count) {
 void TextString::AppendWide(std::u16string_view text) {
   const UtfExtent extent = MeasureUtf16AsUtf8(text);
   if (extent.produced == 0) return;
-  ConvertUtf16ToUtf8(text.substr(0, extent.consumed), AppendSpace(extent.produced));
+  ConvertUtf16ToUtf8(text, AppendSpace(extent.produced));
 }
 
 void WideString::AppendUtf8(std::string_view text) {
   const UtfExtent extent = MeasureUtf8AsUtf16(text);
   if (extent.produced == 0) return;
-  ConvertUtf8ToUtf16(text.substr(0, extent.consumed), AppendSpace(extent.produced));
+  ConvertUtf8ToUtf16(text, AppendSpace(extent.produced));
 }
 
 }  // namespace tapsmith

@@ -43,7 +43,7 @@ class TextString : private ZoneUnitString<char, 32> {
   // Lengthens the text by `bytes` and returns where they start, for the
   // caller to fill (the terminator is already in place after them).
   using Storage::AppendSpace;
-  // UTF-16 converted to UTF-8 (stops at an unpaired or invalid unit).
+  // UTF-16 converted to UTF-8 (an unpaired surrogate becomes U+FFFD).
   void AppendWide(std::u16string_view text);
 
   bool operator==(std::string_view other) const noexcept { return View() == other; }
@@ -73,7 +73,7 @@ class WideString : private ZoneUnitString<char16_t, 16> {
   using Storage::AppendUnit;
   using Storage::Append;
   using Storage::AppendSpace;
-  // UTF-8 converted to UTF-16 (stops at a malformed byte or above U+10FFFF).
+  // UTF-8 converted to UTF-16 (each malformed sequence becomes U+FFFD).
   void AppendUtf8(std::string_view text);
 
   bool operator==(std::u16string_view other) const noexcept { return View() == other; }

@@ -7,37 +7,67 @@ namespace {
 constexpr bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 constexpr bool IsSurrogate(char32_t value) { return value >= 0xD800 && value <= 0xDFFF; }
 
+// Reads the sequence at `position`: its length when it is well formed (the
+// code point in `codePoint`), otherwise 0 with `invalidLength` set to its
+// maximal part. Well-formed sequences follow the table of the Unicode
+// standard: the second byte's range depends on the lead byte, which rules out
+// overlong forms, encoded surrogates and values above U+10FFFF at once.
+std::size_t ReadUtf8(std::string_view text, std::size_t position, char32_t& codePoint,
+                     std::size_t& invalidLength) noexcept {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data()) + position;
+  const std::size_t available = text.size() - position;
+  const unsigned char lead = bytes[0];
+  invalidLength = 1;
+  if (lead < 0x80) {
+    codePoint = lead;
+    return 1;
+  }
+  std::size_t count;
+  unsigned char low = 0x80, high = 0xBF;  // range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    count = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    count = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    count = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;  // a continuation byte, C0, C1 or F5-FF cannot start a sequence
+  }
+  char32_t value = lead & (0x7F >> count);
+  for (std::size_t i = 1; i < count; ++i) {
+    if (i >= available) return 0;
+    const unsigned char byte = bytes[i];
+    if (byte < (i == 1 ? low : 0x80) || byte > (i == 1 ? high : 0xBF)) return 0;
+    value = (value << 6) | (byte & 0x3F);
+    invalidLength = i + 1;
+  }
+  codePoint = value;
+  return count;
+}
+
 }  // namespace
 
 bool DecodeUtf8(std::string_view text, std::size_t& position, char32_t& codePoint) noexcept {
   if (position >= text.size()) return false;
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data()) + position;
-  const std::size_t available = text.size() - position;
-  const unsigned char lead = bytes[0];
-  std::size_t count;
+  std::size_t invalidLength;
   char32_t value;
-  char32_t minimum;
-  if (lead < 0x80) {
-    codePoint = lead;
-    ++position;
-    return true;
-  } else if ((lead & 0xE0) == 0xC0) {
-    count = 2, value = lead & 0x1F, minimum = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    count = 3, value = lead & 0x0F, minimum = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    count = 4, value = lead & 0x07, minimum = 0x10000;
-  } else {
-    return false;  // a continuation byte or 0xF8-0xFF cannot start a sequence
-  }
-  if (available < count) return false;
-  for (std::size_t i = 1; i < count; ++i) {
-    if (!IsContinuation(bytes[i])) return false;
-    value = (value << 6) | (bytes[i] & 0x3F);
-  }
-  if (value < minimum || value > kMaxCodePoint || IsSurrogate(value)) return false;
+  const std::size_t length = ReadUtf8(text, position, value, invalidLength);
+  if (length == 0) return false;
   codePoint = value;
-  position += count;
+  position += length;
+  return true;
+}
+
+bool DecodeUtf8Replacing(std::string_view text, std::size_t& position, char32_t& codePoint) noexcept {
+  if (position >= text.size()) return false;
+  std::size_t invalidLength;
+  const std::size_t length = ReadUtf8(text, position, codePoint, invalidLength);
+  if (length == 0) codePoint = kReplacementCharacter;
+  position += length ? length : invalidLength;
   return true;
 }
 
@@ -55,6 +85,15 @@ bool DecodeUtf16(std::u16string_view text, std::size_t& position, char32_t& code
   if (!IsLowSurrogate(second)) return false;
   codePoint = CombineSurrogates(static_cast<char16_t>(first), static_cast<char16_t>(second));
   position += 2;
+  return true;
+}
+
+bool DecodeUtf16Replacing(std::u16string_view text, std::size_t& position, char32_t& codePoint) noexcept {
+  if (position >= text.size()) return false;
+  if (!DecodeUtf16(text, position, codePoint)) {
+    codePoint = kReplacementCharacter;
+    ++position;
+  }
   return true;
 }
 
@@ -96,15 +135,31 @@ std::size_t EncodeUtf16(char32_t codePoint, char16_t (&out)[2]) noexcept {
 
 UtfExtent MeasureUtf8AsUtf16(std::string_view text) noexcept {
   UtfExtent extent{0, 0};
-  char32_t codePoint;
-  while (DecodeUtf8(text, extent.consumed, codePoint)) extent.produced += codePoint >= 0x10000 ? 2 : 1;
+  for (std::size_t position = 0; position < text.size();) {
+    char32_t codePoint;
+    std::size_t invalidLength;
+    std::size_t length = ReadUtf8(text, position, codePoint, invalidLength);
+    if (length == 0) {
+      length = invalidLength;
+      codePoint = kReplacementCharacter;
+      ++extent.replaced;
+    }
+    position += length;
+    extent.produced += codePoint >= 0x10000 ? 2 : 1;
+  }
   return extent;
 }
 
 UtfExtent MeasureUtf16AsUtf8(std::u16string_view text) noexcept {
   UtfExtent extent{0, 0};
-  char32_t codePoint;
-  while (DecodeUtf16(text, extent.consumed, codePoint)) {
+  std::size_t position = 0;
+  char32_t codePoint = 0;
+  while (position < text.size()) {
+    if (!DecodeUtf16(text, position, codePoint)) {
+      codePoint = kReplacementCharacter;
+      ++position;
+      ++extent.replaced;
+    }
     extent.produced += codePoint < 0x80 ? 1 : codePoint < 0x800 ? 2 : codePoint < 0x10000 ? 3 : 4;
   }
   return extent;
@@ -115,7 +170,7 @@ std::size_t ConvertUtf8ToUtf16(std::string_view text, char16_t* out) noexcept {
   std::size_t written = 0;
   char32_t codePoint;
   char16_t units[2];
-  while (DecodeUtf8(text, position, codePoint)) {
+  while (DecodeUtf8Replacing(text, position, codePoint)) {
     const std::size_t count = EncodeUtf16(codePoint, units);
     for (std::size_t i = 0; i < count; ++i) out[written++] = units[i];
   }
@@ -127,7 +182,7 @@ std::size_t ConvertUtf16ToUtf8(std::u16string_view text, char* out) noexcept {
   std::size_t written = 0;
   char32_t codePoint;
   char bytes[4];
-  while (DecodeUtf16(text, position, codePoint)) {
+  while (DecodeUtf16Replacing(text, position, codePoint)) {
     const std::size_t count = EncodeUtf8(codePoint, bytes);
     for (std::size_t i = 0; i < count; ++i) out[written++] = bytes[i];
   }

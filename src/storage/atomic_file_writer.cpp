@@ -218,24 +218,4 @@ void FolderLock::Release() {
   descriptor_ = -1;
 }
 
-bool CreateFolders(std::string_view folder) {
-  ZoneString path(folder);
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  if (path.empty()) return false;
-  struct stat info;
-  for (std::size_t position = 1; position <= path.size(); ++position) {
-    if (position < path.size() && path[position] != '/') continue;
-    ZoneString prefix = path.substr(0, position);
-    if (::mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) return false;
-  }
-  if (::stat(path.c_str(), &info) != 0) return false;
-  if (!S_ISDIR(info.st_mode)) {
-    errno = ENOTDIR;
-    return false;
-  }
-  return true;
-}
-
-bool CreateParentFolders(std::string_view path) { return CreateFolders(ParentFolder(path)); }
-
 }  // namespace tapsmith

@@ -99,7 +99,7 @@ class AtomicFileWriter final : public ByteSink {
 // processes replacing a file in it after reading it take turns instead of
 // losing each other's changes. Held until destroyed or Release. Taking it
 // waits for the holder; where the file system offers no locks (some network
-// mounts) Locked() is false and writers go ahead unserialised.
+// mounts) writers go ahead unserialised.
 class FolderLock {
  public:
   explicit FolderLock(std::string_view path);
@@ -107,17 +107,10 @@ class FolderLock {
   FolderLock& operator=(const FolderLock&) = delete;
   ~FolderLock() { Release(); }
 
-  bool Locked() const { return descriptor_ >= 0; }
   void Release();
 
  private:
   int descriptor_ = -1;
 };
-
-// Creates the folder and every missing folder above it (mode 0777 less the
-// umask). True when the folder exists afterwards.
-bool CreateFolders(std::string_view folder);
-// Creates the folders that hold `path`.
-bool CreateParentFolders(std::string_view path);
 
 }  // namespace tapsmith

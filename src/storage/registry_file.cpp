@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runtime/file_object.h"
 #include "runtime/utf.h"
 #include "storage/settings_text.h"
 
@@ -89,7 +90,7 @@ void AppendUtf16Le(std::u16string_view units, ZoneString& out) {
 // UTF-8 text to the registry's string bytes; false for malformed UTF-8.
 bool StringBytesFromUtf8(std::string_view text, ZoneString& out) {
   UtfExtent extent = MeasureUtf8AsUtf16(text);
-  if (extent.consumed != text.size()) return false;
+  if (extent.replaced != 0) return false;
   ZoneVector<char16_t> units(extent.produced + 1);
   ConvertUtf8ToUtf16(text, units.data());
   units[extent.produced] = 0;
@@ -112,7 +113,7 @@ bool QuotableText(std::string_view data, ZoneString& text) {
   if (units[count] != 0) return false;
   std::u16string_view view(units.data(), count);
   UtfExtent extent = MeasureUtf16AsUtf8(view);
-  if (extent.consumed != count) return false;
+  if (extent.replaced != 0) return false;
   text.resize(extent.produced);
   ConvertUtf16ToUtf8(view, text.data());
   return true;
@@ -389,7 +390,7 @@ bool RegistryKey::Open(std::string_view configFolder, std::string_view keyPath) 
 }
 
 bool RegistryKey::Create(std::string_view configFolder, std::string_view keyPath) {
-  if (!Load(configFolder, keyPath) || !CreateParentFolders(path_)) {
+  if (!Load(configFolder, keyPath) || !MakeDirectories(path_.c_str(), true)) {
     file_.Close();
     return false;
   }

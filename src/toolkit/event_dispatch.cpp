@@ -278,19 +278,35 @@ void Zell_Window::OnFocus(bool gained) {
     root->focusChild = nullptr;
   }
   focused_ = gained;
-  if (had != focused_) onFocusChange(this);
+  if (had == focused_) return;
+  // A control may show that it has the focus. A native window does not
+  // repaint whole for it (it gains the focus on every activation).
+  if (root != this) Invalidate(true);
+  onFocusChange(this);
 }
 
 void Zell_Window::FocusNext() {
-  if (!parent || (flags & OwnWindow)) return;
+  if (parent && !(flags & OwnWindow)) FocusAlongTabOrder(parent, tabIndex, true);
+}
+
+void Zell_Window::FocusPrevious() {
+  if (parent && !(flags & OwnWindow)) FocusAlongTabOrder(parent, tabIndex, false);
+}
+
+void Zell_Window::FocusAlongTabOrder(Zell_Window* parentWindow, int32_t from, bool forward) {
+  // Forward: the smallest tab index above `from`, else the smallest of all;
+  // backward: the greatest below, else the greatest. Equal indexes go by list
+  // order. Hidden and disabled windows are passed over: the focus would stick
+  // on them, as they take no keys.
   Zell_Window* next = nullptr;
-  Zell_Window* lowest = nullptr;
-  for (Zell_Window* child = parent->firstChild; child; child = child->nextSibling) {
-    if (child->tabIndex == 0) continue;
-    if (child->tabIndex > tabIndex && (!next || child->tabIndex < next->tabIndex)) next = child;
-    if (!lowest || child->tabIndex < lowest->tabIndex) lowest = child;
+  Zell_Window* wrap = nullptr;
+  auto before = [forward](int32_t a, int32_t b) { return forward ? a < b : a > b; };
+  for (Zell_Window* child = parentWindow->firstChild; child; child = child->nextSibling) {
+    if (child->tabIndex == 0 || !child->IsVisible() || !child->IsEnabled()) continue;
+    if (before(from, child->tabIndex) && (!next || before(child->tabIndex, next->tabIndex))) next = child;
+    if (!wrap || before(child->tabIndex, wrap->tabIndex)) wrap = child;
   }
-  if (!next) next = lowest;
+  if (!next) next = wrap;
   if (next) next->Focus();
 }
 

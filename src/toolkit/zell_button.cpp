@@ -178,6 +178,17 @@ void Zell_Button::Paint() {
   PaintRect(clipRect, face);
 }
 
+void Zell_Button::PaintFocusMark(ColourRef colour) {
+  if (!HasFocus()) return;
+  PlatformRect ring{clipRect.left + 1, clipRect.top + 1, clipRect.right - 2, clipRect.bottom - 2};
+  if (ring.Empty()) return;
+  SetPenLook(colour, PenStyle::kDot, 1);
+  PaintLine(ring.left, ring.top, ring.right, ring.top);
+  PaintLine(ring.right, ring.top, ring.right, ring.bottom);
+  PaintLine(ring.right, ring.bottom, ring.left, ring.bottom);
+  PaintLine(ring.left, ring.bottom, ring.left, ring.top);
+}
+
 Zell_TextButton::Zell_TextButton(Zell_Window* parent, int32_t x, int32_t y, int32_t width, int32_t height,
                                  std::string_view label)
     : Zell_Button(parent, x, y, width, height) {
@@ -186,6 +197,7 @@ Zell_TextButton::Zell_TextButton(Zell_Window* parent, int32_t x, int32_t y, int3
 
 void Zell_TextButton::Paint() {
   Zell_Button::Paint();
+  PaintFocusMark(labelColour);
   if (Text().empty()) return;
   SelectTextColour(labelColour);
   PlatformRect rect = clipRect;
@@ -211,19 +223,24 @@ void Zell_GlyphButton::CopyImage() {
              image.width - shift, image.height - shift);
 }
 
-void Zell_GlyphButton::Paint() {
+bool Zell_GlyphButton::PaintGlyphFace() {
   Zell_Button::Paint();
   ColourRef face = FaceColour();
-  if (!ResizeImage(image, clipRect.Width(), clipRect.Height())) return;
+  if (!ResizeImage(image, clipRect.Width(), clipRect.Height())) return false;
   ImageFill(image, PixelFromColour(face));
   ColourRef colour = IsEnabledChain() ? glyphColour : Scale(face, 1, 2);
   if (DrawGlyph(image, glyph, PixelFromColour(colour))) CopyImage();
+  return true;
+}
+
+void Zell_GlyphButton::Paint() {
+  PaintGlyphFace();
+  PaintFocusMark(glyphColour);
 }
 
 void Zell_RoundButton::Paint() {
-  Zell_GlyphButton::Paint();
-  if (!image.pixels || image.width != clipRect.Width() || image.height != clipRect.Height()) return;
-  if (DrawRoundGlyph(image, glyph, FaceColour(), IsEnabledChain())) CopyImage();
+  if (PaintGlyphFace() && DrawRoundGlyph(image, glyph, FaceColour(), IsEnabledChain())) CopyImage();
+  PaintFocusMark(glyphColour);
 }
 
 }  // namespace tapsmith

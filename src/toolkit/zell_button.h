@@ -46,6 +46,8 @@ class Zell_Button : public Zell_Window {
  protected:
   // The face colour of the last paint.
   ColourRef FaceColour() const { return brushColour; }
+  // While the button has the focus: a dotted ring one pixel inside the face.
+  void PaintFocusMark(ColourRef colour);
 
  private:
   static void Tick(void* context);
@@ -75,6 +77,9 @@ class Zell_GlyphButton : public Zell_Button {
   ColourRef glyphColour = 0xFFFFFF;
 
  protected:
+  // The button face with the glyph drawn into the image (copied when drawn);
+  // false when the image could not be sized.
+  bool PaintGlyphFace();
   // Copies the image to the window, one pixel right and down while sunken.
   void CopyImage();
 };

@@ -220,11 +220,24 @@ void Zell_Window::Close() {
 }
 
 bool Zell_Window::OnKey(KeyKind kind, uint32_t key) {
-  if (kind == KeyKind::kCharacter && key == '\t') {
-    FocusNext();
+  // TAB moves the focus at its key press: Shift+TAB types no character on X.
+  // The character that follows a plain TAB is taken and dropped.
+  if (kind == KeyKind::kCharacter) return key == '\t';
+  if (kind != KeyKind::kDown || key != kKeyTab) return false;
+  bool forward = !IsKeyDown(kKeyShift);
+  if (root != this) {
+    forward ? FocusNext() : FocusPrevious();
     return true;
   }
-  return false;
+  // The native window itself: its focus child took no keys (disabled or
+  // hidden meanwhile), or it has none; go on from there.
+  Zell_Window* focused = focusChild;
+  if (focused && focused != this) {
+    forward ? focused->FocusNext() : focused->FocusPrevious();
+  } else {
+    FocusAlongTabOrder(this, forward ? INT32_MIN : INT32_MAX, forward);
+  }
+  return true;
 }
 
 void Zell_Window::OnMouse(MouseKind kind, uint32_t, int32_t mx, int32_t my, int32_t) {

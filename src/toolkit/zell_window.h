@@ -126,7 +126,7 @@ class Zell_Window : public ZoneObject {
   virtual void OnMoved() {}
   virtual void OnResized() {}
   // key: a code point (kCharacter) or a VirtualKey (kDown, kUp). True when
-  // handled. The base moves the focus on TAB.
+  // handled. The base moves the focus on a TAB key press (back with Shift).
   virtual bool OnKey(KeyKind kind, uint32_t key);
   // In this window's coordinates; keys: MouseKeys bits.
   virtual void OnMouse(MouseKind kind, uint32_t keys, int32_t x, int32_t y, int32_t wheelDelta);
@@ -192,7 +192,10 @@ class Zell_Window : public ZoneObject {
 
   // ---- Focus and capture (event_dispatch.cpp) ----
   void Focus();
+  // TAB and Shift+TAB: the next or previous sibling in tab order that is
+  // visible and enabled, wrapping around.
   void FocusNext();
+  void FocusPrevious();
   void CaptureMouse();
   void ReleaseMouse();
   bool HoldsCapture() const { return root->captureChild == this; }
@@ -298,6 +301,7 @@ class Zell_Window : public ZoneObject {
   void Unlink();
   void CloseNativeChildren();
   void ForgetInRoot();
+  static void FocusAlongTabOrder(Zell_Window* parentWindow, int32_t from, bool forward);
 
   Surface* backBuffer = nullptr;
   BrushObject* brush = nullptr;

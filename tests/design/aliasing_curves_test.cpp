@@ -7,15 +7,24 @@
 
 #include "design/fir_filter.h"
 #include "design/quantisation.h"
-#include "design/response_evaluation.h"
 
 namespace tapsmith {
 namespace {
 
+// The reference module |sum h[n] e^(-j 2 pi f n / fs)|, summed directly in
+// long double, apart from the response routines the curves are built on.
 std::vector<double> Modules(const std::vector<double>& taps, double rate, double first, double step, uint32_t points) {
-  std::vector<double> re(points), im(points), out(points);
-  EvaluateResponseSums(taps.data(), uint32_t(taps.size()), rate, first, step, points, re.data(), im.data());
-  for (uint32_t i = 0; i < points; ++i) out[i] = std::hypot(re[i], im[i]);
+  const long double pi = 3.141592653589793238462643383279502884L;
+  std::vector<double> out(points);
+  for (uint32_t i = 0; i < points; ++i) {
+    const long double omega = 2 * pi * (first + step * i) / rate;
+    long double re = 0, im = 0;
+    for (std::size_t n = 0; n < taps.size(); ++n) {
+      re += taps[n] * std::cos(omega * n);
+      im -= taps[n] * std::sin(omega * n);
+    }
+    out[i] = static_cast<double>(std::hypot(re, im));
+  }
   return out;
 }
 

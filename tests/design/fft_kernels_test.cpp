@@ -283,19 +283,37 @@ TEST_P(FftVariantTest, ElementwiseOperationsEqualPlainBitForBit) {
   }
 }
 
+// The expectation comes from the values without their NaNs, never from a
+// kernel. All values lie on one side of 0, so a NaN read as 0 (or as any
+// number) moves one of the two results; a NaN first or last catches a
+// kernel that starts from the first value or mishandles the tail.
 TEST_P(FftVariantTest, MinMaxSkipsNanAndHandlesTails) {
+  enum class Nan { kNone, kFirst, kMiddle, kLast, kAll };
   for (uint32_t count : {0u, 1u, 5u, 16u, 37u, 1000u}) {
-    std::vector<float> values = RandomSignal(count, count);
-    if (count > 3) values[count / 2] = NAN;
-    float plainLow, plainHigh, low, high;
-    plain_.minMax(values.data(), count, &plainLow, &plainHigh);
-    ops_->minMax(values.data(), count, &low, &high);
-    EXPECT_EQ(low, plainLow) << ops_->name << " count=" << count;
-    EXPECT_EQ(high, plainHigh) << ops_->name << " count=" << count;
-    if (count > 3) {
-      values[count / 2] = 0.0f;
-      EXPECT_EQ(low, *std::min_element(values.begin(), values.end()));
-      EXPECT_EQ(high, *std::max_element(values.begin(), values.end()));
+    for (float offset : {2.0f, -2.0f}) {
+      for (Nan where : {Nan::kNone, Nan::kFirst, Nan::kMiddle, Nan::kLast, Nan::kAll}) {
+        std::vector<float> values = RandomSignal(count, count);
+        for (float& v : values) v += offset;  // [1, 3) or [-3, -1)
+        std::vector<float> numbers = values;
+        if (count > 0 && where != Nan::kNone) {
+          const uint32_t at = where == Nan::kFirst ? 0 : where == Nan::kMiddle ? count / 2 : count - 1;
+          if (where == Nan::kAll) {
+            std::fill(values.begin(), values.end(), NAN);
+            numbers.clear();
+          } else {
+            values[at] = NAN;
+            numbers.erase(numbers.begin() + at);
+          }
+        }
+        const float expectedLow = numbers.empty() ? INFINITY : *std::min_element(numbers.begin(), numbers.end());
+        const float expectedHigh = numbers.empty() ? -INFINITY : *std::max_element(numbers.begin(), numbers.end());
+        for (const FftOperations* ops : {&plain_, ops_}) {
+          float low = 0, high = 0;
+          ops->minMax(values.data(), count, &low, &high);
+          EXPECT_EQ(low, expectedLow) << ops->name << " count=" << count << " nan=" << static_cast<int>(where);
+          EXPECT_EQ(high, expectedHigh) << ops->name << " count=" << count << " nan=" << static_cast<int>(where);
+        }
+      }
     }
   }
 }

@@ -33,6 +33,37 @@ double FromBits(uint64_t bits) {
   return value;
 }
 
+FilterSpecification Specification(const std::string& shape, const std::string& window, uint32_t firSize,
+                                  uint32_t decimation, double samplingRate, double lower, double upper,
+                                  double ramp, double amplitude, const std::string& dataFormat) {
+  FilterSpecification specification{};
+  CopyLabel(specification.filterShape, shape);
+  CopyLabel(specification.windowFunction, window);
+  specification.firSize = firSize;
+  specification.cicDecimation = decimation;
+  specification.samplingRate = samplingRate;
+  specification.lowerCutoff = lower;
+  specification.upperCutoff = upper;
+  specification.ramp = ramp;
+  specification.filterAmplitude = amplitude;
+  CopyLabel(specification.dataFormat, dataFormat);
+  return specification;
+}
+
+// All ten fields, the floats as their 64-bit patterns.
+void ExpectSameSpecification(const FilterSpecification& actual, const FilterSpecification& expected) {
+  EXPECT_STREQ(actual.filterShape, expected.filterShape);
+  EXPECT_STREQ(actual.windowFunction, expected.windowFunction);
+  EXPECT_EQ(actual.firSize, expected.firSize);
+  EXPECT_EQ(actual.cicDecimation, expected.cicDecimation);
+  EXPECT_EQ(Bits(actual.samplingRate), Bits(expected.samplingRate));
+  EXPECT_EQ(Bits(actual.lowerCutoff), Bits(expected.lowerCutoff));
+  EXPECT_EQ(Bits(actual.upperCutoff), Bits(expected.upperCutoff));
+  EXPECT_EQ(Bits(actual.ramp), Bits(expected.ramp));
+  EXPECT_EQ(Bits(actual.filterAmplitude), Bits(expected.filterAmplitude));
+  EXPECT_STREQ(actual.dataFormat, expected.dataFormat);
+}
+
 class ConfigurationFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -80,116 +111,66 @@ TEST_F(ConfigurationFileTest, RoundTripKeepsEveryFieldAndAllSixtyFourBits) {
       {1.0 / 3.0, 0.1, 4000.000000123, -9.87654321e-3, 0.0125892541179416},
       {DBL_MAX, 5e-324, -0.0, std::numeric_limits<double>::infinity(), FromBits(0x7FF8000000000123ull)},
   };
-  for (const auto& values : awkward) {
-    FilterSpecification original = DefaultFilterSpecification;
-    CopyLabel(original.filterShape, "Band-stop");
-    CopyLabel(original.windowFunction, "Nuttall 4b");
-    CopyLabel(original.dataFormat, "16-bit integer");
-    original.firSize = 10001;
-    original.cicDecimation = 256;
-    original.samplingRate = values[0];
-    original.lowerCutoff = values[1];
-    original.upperCutoff = values[2];
-    original.ramp = values[3];
-    original.filterAmplitude = values[4];
-    std::string path = Path("round.flt");
+  for (const auto& v : awkward) {
+    const FilterSpecification original =
+        Specification("Band-stop", "Nuttall 4b", 10001, 256, v[0], v[1], v[2], v[3], v[4], "16-bit integer");
+    const std::string path = Path("round.flt");
     ASSERT_EQ(ExportFilterConfiguration(path, original), ConfigurationFileResult::Done);
     FilterSpecification loaded;
     std::memset(&loaded, 0x5A, sizeof loaded);
     ASSERT_EQ(ImportFilterConfiguration(path, loaded), ConfigurationFileResult::Done);
-    EXPECT_STREQ(loaded.filterShape, "Band-stop");
-    EXPECT_STREQ(loaded.windowFunction, "Nuttall 4b");
-    EXPECT_STREQ(loaded.dataFormat, "16-bit integer");
-    EXPECT_EQ(loaded.firSize, 10001u);
-    EXPECT_EQ(loaded.cicDecimation, 256u);
-    EXPECT_EQ(Bits(loaded.samplingRate), Bits(values[0]));
-    EXPECT_EQ(Bits(loaded.lowerCutoff), Bits(values[1]));
-    EXPECT_EQ(Bits(loaded.upperCutoff), Bits(values[2]));
-    EXPECT_EQ(Bits(loaded.ramp), Bits(values[3]));
-    EXPECT_EQ(Bits(loaded.filterAmplitude), Bits(values[4]));
+    ExpectSameSpecification(loaded, original);
   }
 }
 
-TEST_F(ConfigurationFileTest, MissingFileReadsAsAllKeysMissing) {
+// Every field is what the file gives: texts and integers as read (empty and
+// 0 when missing), floats decoded when well formed and defaults otherwise.
+TEST_F(ConfigurationFileTest, ImportReadsEachKeyOverTheDefaults) {
+  const FilterSpecification allMissing = Specification("", "", 0, 0, 8000, 300, 3000, 0, 1, "");
+  Write(Path("empty.flt"), "");
+  Write(Path("other.flt"), "[Mainly]\nFIR size=5\nFilter shape=Hilbert\n");
+  Write(Path("odd.flt"),
+        "[Main]\n"
+        "Filter shape=" + std::string(63, 'S') + "\n"
+        "Window function=" + std::string(40, 'W') + "\n"
+        "FIR size=32\n"
+        "CIC-like filter decimation=-3\n"
+        "Sampling rate=000000000040BF403E\n"           // checksum off by one
+        "Lower cutoff frequency=0000000000C07240\n"    // checksum missing
+        "Upper cutoff frequency=000000000040AF402F\n"  // 4000, well formed
+        "Ramp=00000000000000000G\n"
+        "Filter amplitude=\n"
+        "Data format=" + std::string(31, 'D') + "\n");
   struct Case {
     std::string path;
     ConfigurationFileResult result;
+    int error;  // errno after CannotRead
+    FilterSpecification expected;
   } cases[] = {
-      {Path("absent.flt"), ConfigurationFileResult::CannotRead},
-      {folder_, ConfigurationFileResult::CannotRead},  // a folder, not a file
-      {Path("empty.flt"), ConfigurationFileResult::NoFilterSection},
-      {Path("other.flt"), ConfigurationFileResult::NoFilterSection},
+      {Path("absent.flt"), ConfigurationFileResult::CannotRead, ENOENT, allMissing},
+      {folder_, ConfigurationFileResult::CannotRead, EISDIR, allMissing},
+      {Path("empty.flt"), ConfigurationFileResult::NoFilterSection, 0, allMissing},
+      {Path("other.flt"), ConfigurationFileResult::NoFilterSection, 0, allMissing},
+      // CRLF lines, a byte order mark, names in other cases and with blanks,
+      // lower-case digits (10000 Hz), a lower cut-off of 20 digits
+      // (malformed) and another section with FIR size 7.
+      {TAPSMITH_FIXTURES_DIR "/settings/crlf_bom.flt", ConfigurationFileResult::Done, 0,
+       Specification("Band-pass", "Hann (Hanning)", 101, 4, 10000, 300, 3000, -1, 1, "16-bit integer")},
+      // Texts are cut one byte short of their buffers; the odd rule and the
+      // field limits belong to applying the specification, not to reading it.
+      {Path("odd.flt"), ConfigurationFileResult::Done, 0,
+       Specification(std::string(62, 'S'), std::string(30, 'W'), 32, 0xFFFFFFFDu, 8000, 300, 4000, 0, 1,
+                     std::string(30, 'D'))},
   };
-  Write(Path("empty.flt"), "");
-  Write(Path("other.flt"), "[Mainly]\nFIR size=5\nFilter shape=Hilbert\n");
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
     FilterSpecification loaded;
     std::memset(&loaded, 0x5A, sizeof loaded);
     errno = 0;
-    EXPECT_EQ(ImportFilterConfiguration(c.path, loaded), c.result) << c.path;
-    if (c.result == ConfigurationFileResult::CannotRead) {
-      EXPECT_EQ(errno, c.path == folder_ ? EISDIR : ENOENT) << c.path;
-    }
-    EXPECT_STREQ(loaded.filterShape, "");
-    EXPECT_STREQ(loaded.windowFunction, "");
-    EXPECT_STREQ(loaded.dataFormat, "");
-    EXPECT_EQ(loaded.firSize, 0u);
-    EXPECT_EQ(loaded.cicDecimation, 0u);
-    EXPECT_EQ(loaded.samplingRate, 8000.0);
-    EXPECT_EQ(loaded.lowerCutoff, 300.0);
-    EXPECT_EQ(loaded.upperCutoff, 3000.0);
-    EXPECT_EQ(loaded.ramp, 0.0);
-    EXPECT_EQ(loaded.filterAmplitude, 1.0);
+    EXPECT_EQ(ImportFilterConfiguration(c.path, loaded), c.result);
+    if (c.result == ConfigurationFileResult::CannotRead) EXPECT_EQ(errno, c.error);
+    ExpectSameSpecification(loaded, c.expected);
   }
-}
-
-TEST_F(ConfigurationFileTest, ReadsAForeignFileWithCrlfMarkAndBadValues) {
-  FilterSpecification loaded;
-  ASSERT_EQ(ImportFilterConfiguration(TAPSMITH_FIXTURES_DIR "/settings/crlf_bom.flt", loaded),
-            ConfigurationFileResult::Done);
-  EXPECT_STREQ(loaded.filterShape, "Band-pass");
-  EXPECT_STREQ(loaded.windowFunction, "Hann (Hanning)");
-  EXPECT_EQ(loaded.firSize, 101u);  // not the 7 of the other section
-  EXPECT_EQ(loaded.cicDecimation, 4u);
-  EXPECT_EQ(loaded.samplingRate, 10000.0);  // lower-case digits
-  EXPECT_EQ(loaded.lowerCutoff, 300.0);     // 20 digits: malformed, default kept
-  EXPECT_EQ(loaded.upperCutoff, 3000.0);
-  EXPECT_EQ(loaded.ramp, -1.0);
-  EXPECT_EQ(loaded.filterAmplitude, 1.0);
-  EXPECT_STREQ(loaded.dataFormat, "16-bit integer");
-}
-
-TEST_F(ConfigurationFileTest, MalformedValuesKeepDefaultsAndTextsAreCut) {
-  std::string path = Path("odd.flt");
-  Write(path,
-        "[Main]\n"
-        "Filter shape=" +
-            std::string(63, 'S') +
-            "\n"
-            "Window function=" +
-            std::string(40, 'W') +
-            "\n"
-            "FIR size=32\n"
-            "CIC-like filter decimation=-3\n"
-            "Sampling rate=000000000040BF403E\n"           // checksum off by one
-            "Lower cutoff frequency=0000000000C07240\n"    // checksum missing
-            "Upper cutoff frequency=000000000040AF402F\n"  // 4000, well formed
-            "Ramp=00000000000000000G\n"
-            "Filter amplitude=\n"
-            "Data format=" +
-            std::string(31, 'D') + "\n");
-  FilterSpecification loaded;
-  ASSERT_EQ(ImportFilterConfiguration(path, loaded), ConfigurationFileResult::Done);
-  EXPECT_EQ(std::string(loaded.filterShape), std::string(62, 'S'));
-  EXPECT_EQ(std::string(loaded.windowFunction), std::string(30, 'W'));
-  EXPECT_EQ(std::string(loaded.dataFormat), std::string(30, 'D'));
-  EXPECT_EQ(loaded.firSize, 32u);  // the odd rule belongs to applying the specification
-  EXPECT_EQ(loaded.cicDecimation, 0xFFFFFFFDu);
-  EXPECT_EQ(loaded.samplingRate, 8000.0);
-  EXPECT_EQ(loaded.lowerCutoff, 300.0);
-  EXPECT_EQ(loaded.upperCutoff, 4000.0);
-  EXPECT_EQ(loaded.ramp, 0.0);
-  EXPECT_EQ(loaded.filterAmplitude, 1.0);
 }
 
 TEST_F(ConfigurationFileTest, LoadedTapsAreNeverExported) {

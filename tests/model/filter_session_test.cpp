@@ -216,6 +216,26 @@ TEST(FilterSession, RampRedesignsOnlyLowPassAndBandPass) {
   }
 }
 
+TEST(FilterSession, SelectingAWindowRedesignsBothViewsAndStoresItsLabel) {
+  FilterSession session;
+  const std::vector<double> before = Taps(session.Module());
+  RecordingObserver observer;
+  session.SetObserver(&observer);
+  session.SelectWindow(ResolveWindowLabel("Hann (Hanning)"));
+  EXPECT_EQ(session.Module().Window(), 8u);  // its engine code, not its index
+  EXPECT_NE(Taps(session.Module()), before);
+  ExpectDesignsAgree(session);
+  EXPECT_STREQ(session.Specification().windowFunction, "Hann (Hanning)");
+  EXPECT_EQ(observer.viewChanges[kModuleView], 1);
+  EXPECT_EQ(observer.viewChanges[kPhaseView], 1);
+  EXPECT_EQ(observer.timeDomain, 1);
+  EXPECT_EQ(observer.aliasing, 1);
+
+  session.SelectWindow(99);  // beyond the list: the first entry
+  EXPECT_STREQ(session.Specification().windowFunction, "Rectangular");
+  EXPECT_EQ(session.Module().Window(), 0u);
+}
+
 TEST(FilterSession, OddShapesMakeTheTapCountOdd) {
   FilterSession session;
   RecordingObserver observer;

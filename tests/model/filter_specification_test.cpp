@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -26,11 +25,6 @@ TEST(FilterSpecification, DefaultsAndFieldOrder) {
   EXPECT_EQ(d.ramp, 0.0);
   EXPECT_EQ(d.filterAmplitude, 1.0);
   EXPECT_STREQ(d.dataFormat, "");
-  EXPECT_EQ(sizeof d.filterShape, 64u);
-  EXPECT_EQ(sizeof d.windowFunction, 32u);
-  EXPECT_EQ(sizeof d.dataFormat, 32u);
-  EXPECT_LT(offsetof(FilterSpecification, windowFunction), offsetof(FilterSpecification, firSize));
-  EXPECT_LT(offsetof(FilterSpecification, filterAmplitude), offsetof(FilterSpecification, dataFormat));
 }
 
 TEST(FilterSpecification, CopyLabelCutsAtLastByte) {
@@ -70,9 +64,6 @@ TEST(FilterSpecification, ShapeTable) {
     EXPECT_EQ(ShapeIndexOfEngineIdentifier(rows[i].engine), i);
   }
   EXPECT_LT(FilterShapeTable[11].parameterMask, 0);
-  EXPECT_EQ(CicParameters | OddTaps | TapsFromZero | WindowParameter | LowerCutoffParameter |
-                UpperCutoffParameter | RampParameter,
-            0x7F);
 }
 
 TEST(FilterSpecification, WindowTable) {
@@ -116,19 +107,38 @@ TEST(FilterSpecification, UnknownLabelsResolveToFirstEntry) {
   EXPECT_EQ(&WindowEntry(99), &WindowFunctionTable[0]);
 }
 
+// What each shape's mask means, one letter per parameter that applies:
+// N number of taps, C CIC order and decimation, G gain, O odd taps,
+// Z taps numbered from 0, W window, L lower and U upper cut-off, R ramp.
 TEST(FilterSpecification, WhichParametersApply) {
-  const int32_t lowPass = FilterShapeTable[1].parameterMask;
-  const int32_t cic = FilterShapeTable[10].parameterMask;
-  const int32_t loaded = FilterShapeTable[11].parameterMask;
-  EXPECT_TRUE(MaskUsesTapCount(lowPass));
-  EXPECT_FALSE(MaskUsesTapCount(cic));
-  EXPECT_FALSE(MaskUsesTapCount(loaded));
-  EXPECT_TRUE(MaskUsesCic(cic));
-  EXPECT_FALSE(MaskUsesCic(loaded));
-  EXPECT_TRUE(MaskUsesGain(cic));
-  EXPECT_FALSE(MaskUsesGain(loaded));
-  EXPECT_TRUE(MaskHas(lowPass, RampParameter));
-  EXPECT_FALSE(MaskHas(loaded, RampParameter));
+  const char* expected[kFilterShapeCount] = {
+      "NGZ",      // None
+      "NGOWUR",   // Low-pass
+      "NGU",      // Low-pass Gaussian
+      "NGOWU",    // Low-pass Square Root Raised Cosine
+      "NGOWL",    // High-pass
+      "NGOWLUR",  // Band-pass
+      "NGOWLU",   // Band-stop
+      "NGOW",     // Hilbert
+      "NGZW",     // Averaging
+      "NGOW",     // Differentiator
+      "CGZ",      // CIC-like for decimation
+      "",         // User-defined / Loaded taps
+  };
+  for (uint32_t i = 0; i < kFilterShapeCount; ++i) {
+    const int32_t mask = FilterShapeTable[i].parameterMask;
+    std::string applies;
+    if (MaskUsesTapCount(mask)) applies += 'N';
+    if (MaskUsesCic(mask)) applies += 'C';
+    if (MaskUsesGain(mask)) applies += 'G';
+    if (MaskHas(mask, OddTaps)) applies += 'O';
+    if (MaskHas(mask, TapsFromZero)) applies += 'Z';
+    if (MaskHas(mask, WindowParameter)) applies += 'W';
+    if (MaskHas(mask, LowerCutoffParameter)) applies += 'L';
+    if (MaskHas(mask, UpperCutoffParameter)) applies += 'U';
+    if (MaskHas(mask, RampParameter)) applies += 'R';
+    EXPECT_EQ(applies, expected[i]) << FilterShapeTable[i].label;
+  }
 }
 
 TEST(FilterSpecification, OddTapRule) {

@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "x11_test_server.h"
+#include "platform/platform_state.h"
+#include "platform/x11/x11_back_end.h"
+#include "x11_fixture.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xutil.h>
@@ -26,48 +28,6 @@
 
 namespace tapsmith {
 namespace {
-
-struct Seen {
-  NativeWindow window;
-  uint32_t code;
-  uintptr_t wParam;
-  intptr_t lParam;
-};
-
-std::vector<Seen> gSeen;
-
-intptr_t Record(NativeWindow window, uint32_t code, uintptr_t wParam, intptr_t lParam) {
-  gSeen.push_back({window, code, wParam, lParam});
-  return DefaultWindowProcedure(window, code, wParam, lParam);
-}
-
-// Pumps messages until one satisfies `wanted` or the time runs out.
-bool PumpUntil(const std::function<bool(const Seen&)>& wanted, int milliseconds = 3000) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-  size_t checked = 0;
-  for (;;) {
-    for (; checked < gSeen.size(); ++checked) {
-      if (wanted(gSeen[checked])) return true;
-    }
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return false;
-    Message message;
-    if (GetMessageTimeout(message, static_cast<uint32_t>(left.count()))) DispatchMessage(message);
-  }
-}
-
-void PumpFor(int milliseconds) {
-  PumpUntil([](const Seen&) { return false; }, milliseconds);
-}
-
-// What arrived, for failure messages.
-std::string SeenCodes() {
-  std::string codes;
-  for (const Seen& seen : gSeen) codes += std::to_string(seen.window) + ":" + std::to_string(seen.code) + " ";
-  return codes;
-}
-
-bool Is(const Seen& seen, NativeWindow window, uint32_t code) { return seen.window == window && seen.code == code; }
 
 // Presents a gradient and then a red patch, and reads the screen back.
 void CheckPresentedPixels(Display* probe) {
@@ -109,136 +69,6 @@ void CheckPresentedPixels(Display* probe) {
   EXPECT_EQ(wrong, 0);
 }
 
-class X11Fixture : public ::testing::Test {
- protected:
-  static void StartServer(std::unique_ptr<testing::X11TestServer>& server, bool withWindowManager) {
-    if (!testing::ProgramInstalled("Xvfb")) return;
-    if (withWindowManager && !testing::ProgramInstalled("openbox")) return;
-    server = std::make_unique<testing::X11TestServer>(withWindowManager);
-  }
-
-  void Begin(const std::unique_ptr<testing::X11TestServer>& server, const char* what) {
-    if (!server || !server->Running()) GTEST_SKIP() << what << " is not installed or did not start";
-    setenv("DISPLAY", server->DisplayName().c_str(), 1);
-    ASSERT_TRUE(InitialisePlatform(PlatformKind::kX11));
-    ASSERT_EQ(CurrentPlatformKind(), PlatformKind::kX11);
-    windowClass_ = RegisterWindowClass("Tapsmith", Record, kClassDoubleClicks);
-    ASSERT_NE(windowClass_, 0u);
-    probe_ = XOpenDisplay(server->DisplayName().c_str());
-    ASSERT_NE(probe_, nullptr);
-    gSeen.clear();
-  }
-
-  void TearDown() override {
-    ShutdownPlatform();
-    if (probe_) XCloseDisplay(probe_);
-    probe_ = nullptr;
-  }
-
-  NativeWindow Make(WindowKind kind, int x, int y, int width, int height, uint32_t style = 0,
-                    NativeWindow owner = 0) {
-    NativeWindowParams params;
-    params.windowClass = windowClass_;
-    params.kind = kind;
-    params.style = style;
-    params.owner = owner;
-    params.x = x;
-    params.y = y;
-    params.width = width;
-    params.height = height;
-    params.title = "Tapsmith test \xCE\xB1";
-    return CreateNativeWindow(params);
-  }
-
-  // Shows the window and waits for its first paint request (it is on screen then).
-  bool ShowAndWait(NativeWindow window, ShowCommand command = ShowCommand::kShow) {
-    ShowNativeWindow(window, command);
-    return PumpUntil([window](const Seen& seen) { return Is(seen, window, kMessagePaint); });
-  }
-
-  // The server's window of that client geometry (top-level, viewable), or 0.
-  Window FindServerWindow(int x, int y, int width, int height) {
-    Window handle = 0;
-    Window root = DefaultRootWindow(probe_), parent, *children = nullptr;
-    unsigned count = 0;
-    XQueryTree(probe_, root, &root, &parent, &children, &count);
-    for (unsigned i = 0; i < count; ++i) {
-      XWindowAttributes attributes;
-      XGetWindowAttributes(probe_, children[i], &attributes);
-      if (attributes.x == x && attributes.y == y && attributes.width == width && attributes.height == height &&
-          attributes.map_state == IsViewable) {
-        handle = children[i];
-      }
-    }
-    if (children) XFree(children);
-    return handle;
-  }
-
-  // Number of items of a property, -1 when it is missing.
-  long PropertyLength(Window handle, const char* name) {
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char* data = nullptr;
-    long result = -1;
-    if (XGetWindowProperty(probe_, handle, XInternAtom(probe_, name, False), 0, 1 << 20, False, AnyPropertyType, &type,
-                           &format, &count, &after, &data) == Success &&
-        type != None) {
-      result = static_cast<long>(count);
-    }
-    if (data) XFree(data);
-    return result;
-  }
-
-  // The property's length once it is `expected`, or its last length after two
-  // seconds: the server may answer this connection before it has carried out
-  // what the back end's connection sent just before.
-  long SettledPropertyLength(Window handle, const char* name, long expected) {
-    long length = PropertyLength(handle, name);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (length != expected && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      length = PropertyLength(handle, name);
-    }
-    return length;
-  }
-
-  // A property of atoms (or of windows), empty when it is missing.
-  std::vector<unsigned long> AtomList(Window handle, const char* name, Atom wanted = XA_ATOM) {
-    std::vector<unsigned long> atoms;
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(probe_, handle, XInternAtom(probe_, name, False), 0, 1024, False, wanted, &type, &format,
-                           &count, &after, &data) == Success &&
-        data && format == 32) {
-      auto* items = reinterpret_cast<unsigned long*>(data);
-      atoms.assign(items, items + count);
-    }
-    if (data) XFree(data);
-    return atoms;
-  }
-
-  bool Contains(const std::vector<unsigned long>& atoms, const char* name) {
-    Atom atom = XInternAtom(probe_, name, False);
-    return std::find(atoms.begin(), atoms.end(), atom) != atoms.end();
-  }
-
-  void MovePointer(int x, int y) {
-    XTestFakeMotionEvent(probe_, DefaultScreen(probe_), x, y, CurrentTime);
-    XFlush(probe_);
-  }
-
-  void ClickButton(unsigned button) {
-    XTestFakeButtonEvent(probe_, button, True, CurrentTime);
-    XTestFakeButtonEvent(probe_, button, False, CurrentTime);
-    XFlush(probe_);
-  }
-
-  uint32_t windowClass_ = 0;
-  Display* probe_ = nullptr;
-};
 
 class X11BackEndTest : public X11Fixture {
  protected:
@@ -282,44 +112,6 @@ TEST(X11Choice, HeadlessWhenAskedEvenWithADisplay) {
   ASSERT_TRUE(InitialisePlatform());
   EXPECT_EQ(CurrentPlatformKind(), PlatformKind::kHeadless) << "no display: headless";
   ShutdownPlatform();
-}
-
-TEST_F(X11BackEndTest, CaptureFollowsThePointerOutsideTheWindow) {
-  NativeWindow window = Make(kWindowPopup, 0, 0, 100, 100);
-  ASSERT_TRUE(ShowAndWait(window, ShowCommand::kShowInactive));
-  MovePointer(50, 50);
-  ASSERT_TRUE(PumpUntil([window](const Seen& seen) { return Is(seen, window, kMessageMouseMove); }));
-  SetCaptureWindow(window);
-  gSeen.clear();
-  MovePointer(300, 250);
-  ASSERT_TRUE(PumpUntil([window](const Seen& seen) {
-    return Is(seen, window, kMessageMouseMove) && SignedLowHalf(seen.lParam) == 300 && SignedHighHalf(seen.lParam) == 250;
-  }));
-  ClickButton(Button1);
-  ASSERT_TRUE(PumpUntil([window](const Seen& seen) { return Is(seen, window, kMessageLeftUp); }));
-  ClickButton(Button4);
-  ASSERT_TRUE(PumpUntil([window](const Seen& seen) { return Is(seen, window, kMessageMouseWheel); }));
-  EXPECT_EQ(SignedHighHalf(gSeen.back().wParam), 120);
-  EXPECT_EQ(SignedLowHalf(gSeen.back().lParam), 300) << "wheel positions are on the screen";
-
-  ReleaseCaptureWindow();
-  EXPECT_EQ(gSeen.back().code, kMessageCaptureChanged);
-  // Our ungrab and the probe's motion travel on different connections: wait
-  // until the server has seen the ungrab (the probe can grab the pointer).
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  while (XGrabPointer(probe_, DefaultRootWindow(probe_), False, 0, GrabModeAsync, GrabModeAsync, None, None,
-                      CurrentTime) != GrabSuccess &&
-         std::chrono::steady_clock::now() < deadline) {
-    PumpFor(5);
-  }
-  XUngrabPointer(probe_, CurrentTime);
-  gSeen.clear();
-  MovePointer(310, 260);
-  PumpFor(150);
-  for (const Seen& seen : gSeen) {
-    bool newPosition = seen.code == kMessageMouseMove && SignedLowHalf(seen.lParam) == 310;
-    EXPECT_FALSE(newPosition) << "released: the move happens outside the window";
-  }
 }
 
 TEST_F(X11BackEndTest, DoubleClicksKeysAndCharacters) {
@@ -793,18 +585,6 @@ TEST(X11Clipboard, RoundTripBetweenTwoProcesses) {
   close(toParent[0]);
 }
 
-// Pumps our messages (serving clipboard requests) until a byte arrives on `fd`; 0 on time-out.
-char PumpUntilByte(int fd, int milliseconds) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-  while (std::chrono::steady_clock::now() < deadline) {
-    Message message;
-    GetMessageTimeout(message, 10);
-    pollfd descriptor{fd, POLLIN, 0};
-    char c = 0;
-    if (poll(&descriptor, 1, 0) > 0) return read(fd, &c, 1) == 1 ? c : 0;
-  }
-  return 0;
-}
 
 // A requestor that asks for the text, sees the transfer announced as
 // incremental, and goes away without reading a chunk.
@@ -913,7 +693,8 @@ TEST(X11Clipboard, TextAboveTheRequestLimitGoesInChunks) {
 
 // A requestor that sees the incremental transfer announced and then reads no
 // chunk: the owner stops watching it (its event mask on our window, which
-// every client can read) once the transfer has timed out.
+// every client can read) once the transfer has timed out. The time-out is
+// made short here, and the test waits for the outcome, not for a time.
 TEST(X11Clipboard, AStalledRequestorIsLetGo) {
   if (!testing::ProgramInstalled("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
   testing::X11TestServer server(false);
@@ -934,7 +715,7 @@ TEST(X11Clipboard, AStalledRequestorIsLetGo) {
                       CurrentTime);
     XFlush(d);
     XEvent event;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     bool answered = false;
     while (!answered && std::chrono::steady_clock::now() < deadline) {
       answered = XCheckTypedWindowEvent(d, w, SelectionNotify, &event);
@@ -947,20 +728,28 @@ TEST(X11Clipboard, AStalledRequestorIsLetGo) {
     };
     c = answered && watched() ? 'w' : 'n';
     if (write(fromChild[1], &c, 1) != 1) _exit(4);
-    if (read(toChild[0], &c, 1) != 1) _exit(5);
-    c = watched() ? 'w' : 'f';
-    if (write(fromChild[1], &c, 1) != 1) _exit(6);
+    // Each question is answered with the present state, until let go.
+    while (c != 'f') {
+      if (read(toChild[0], &c, 1) != 1) _exit(5);
+      c = watched() ? 'w' : 'f';
+      if (write(fromChild[1], &c, 1) != 1) _exit(6);
+    }
     _exit(0);
   }
   ASSERT_TRUE(InitialisePlatform(PlatformKind::kX11));
+  static_cast<X11BackEnd*>(State().backEnd)->SetTransferTimeout(200);
   ASSERT_TRUE(SetClipboardText(std::u16string(300000, u'x')));
   char c = 'g';
   ASSERT_EQ(write(toChild[1], &c, 1), 1);
-  EXPECT_EQ(PumpUntilByte(fromChild[0], 10000), 'w') << "watched while the transfer runs";
-  // Longer than the owner waits for a chunk to be taken.
-  PumpFor(6000);
-  ASSERT_EQ(write(toChild[1], &c, 1), 1);
-  EXPECT_EQ(PumpUntilByte(fromChild[0], 10000), 'f') << "let go after the time-out";
+  EXPECT_EQ(PumpUntilByte(fromChild[0], 20000), 'w') << "watched while the transfer runs";
+  char state = 'w';
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (state == 'w' && std::chrono::steady_clock::now() < deadline) {
+    PumpFor(50);
+    ASSERT_EQ(write(toChild[1], &c, 1), 1);
+    state = PumpUntilByte(fromChild[0], 20000);
+  }
+  EXPECT_EQ(state, 'f') << "let go after the time-out";
   int status = 0;
   waitpid(child, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
@@ -1030,11 +819,7 @@ TEST_F(X11WindowManagerTest, MessageBoxOffersNeitherMaximiseNorMinimise) {
   }
   ASSERT_NE(mainHandle, 0u);
   ASSERT_NE(boxHandle, 0u);
-  std::vector<unsigned long> mainActions = AtomList(mainHandle, "_NET_WM_ALLOWED_ACTIONS");
   std::vector<unsigned long> boxActions = AtomList(boxHandle, "_NET_WM_ALLOWED_ACTIONS");
-  // The owner shows the manager does offer these actions where allowed.
-  EXPECT_TRUE(Contains(mainActions, "_NET_WM_ACTION_MAXIMIZE_VERT"));
-  EXPECT_TRUE(Contains(mainActions, "_NET_WM_ACTION_RESIZE"));
   ASSERT_FALSE(boxActions.empty());
   EXPECT_TRUE(Contains(boxActions, "_NET_WM_ACTION_CLOSE"));
   EXPECT_TRUE(Contains(boxActions, "_NET_WM_ACTION_MOVE"));
@@ -1044,7 +829,16 @@ TEST_F(X11WindowManagerTest, MessageBoxOffersNeitherMaximiseNorMinimise) {
   EXPECT_FALSE(Contains(boxActions, "_NET_WM_ACTION_MAXIMIZE_HORZ"));
   EXPECT_FALSE(Contains(boxActions, "_NET_WM_ACTION_RESIZE"));
   EXPECT_TRUE(Contains(AtomList(boxHandle, "_NET_WM_STATE"), "_NET_WM_STATE_MODAL"));
+  // The owner, enabled again, shows the manager does offer these actions where allowed.
   EnableNativeWindow(main, true);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  std::vector<unsigned long> mainActions;
+  while (!Contains(mainActions, "_NET_WM_ACTION_RESIZE") && std::chrono::steady_clock::now() < deadline) {
+    PumpFor(10);
+    mainActions = AtomList(mainHandle, "_NET_WM_ALLOWED_ACTIONS");
+  }
+  EXPECT_TRUE(Contains(mainActions, "_NET_WM_ACTION_MAXIMIZE_VERT"));
+  EXPECT_TRUE(Contains(mainActions, "_NET_WM_ACTION_RESIZE"));
 }
 
 TEST_F(X11WindowManagerTest, PopupOverAFocusedWindowLeavesTheFocus) {

@@ -221,6 +221,10 @@ TEST_F(FileObjectTest, MakeDirectories) {
   EXPECT_TRUE(MakeDirectories((base + "/p/q/r").c_str(), false));  // existing folders are fine
   WriteFile(base + "/plain", "x");
   EXPECT_FALSE(MakeDirectories((base + "/plain/sub/file").c_str(), true));
+  // A file where the deepest folder should be: the reason a caller reports.
+  errno = 0;
+  EXPECT_FALSE(MakeDirectories((base + "/plain/file").c_str(), true));
+  EXPECT_EQ(errno, ENOTDIR);
 }
 
 // ---- Cache mode ------------------------------------------------------------
@@ -351,16 +355,23 @@ TEST_F(FileObjectTest, CacheModeAgreesWithAPlainModelUnderRandomUse) {
   }
 }
 
-TEST_F(FileObjectTest, CacheModeFailedWritesCallBackFromTheWorker) {
-  FileObject file;
-  if (!file.Open("/dev/full", 0, 256)) GTEST_SKIP() << "/dev/full is not available";
-  FailureLog log;
-  file.SetFailureCallback(&FailureLog::Record, &log);
-  EXPECT_EQ(file.Write("abc", 3), 3u);  // queued: the failure shows later
-  EXPECT_EQ(file.Write("defg", 4), 4u);
-  file.Close();
-  EXPECT_EQ(log.calls, 2);
-  EXPECT_EQ(log.file, &file);
+// Each failed Write is reported once, however the worker happens to split it:
+// a record of the first write, freed before the second is queued, is reused
+// for part of it (the race that made this test flaky under load).
+TEST_F(FileObjectTest, CacheModeFailedWritesCallBackFromTheWorkerOncePerWrite) {
+  for (bool drainBetween : {false, true}) {
+    SCOPED_TRACE(drainBetween);
+    FileObject file;
+    if (!file.Open("/dev/full", 0, 256)) GTEST_SKIP() << "/dev/full is not available";
+    FailureLog log;
+    file.SetFailureCallback(&FailureLog::Record, &log);
+    EXPECT_EQ(file.Write("abc", 3), 3u);  // queued: the failure shows later
+    if (drainBetween) file.Truncate();    // waits until the worker is done with it
+    EXPECT_EQ(file.Write("defg", 4), 4u);
+    file.Close();
+    EXPECT_EQ(log.calls, 2);
+    EXPECT_EQ(log.file, &file);
+  }
 }
 
 }  // namespace

@@ -237,7 +237,7 @@ TEST_F(FormatTest, StringsAndCharacters) {
       CASE("\xC3\xA9", "%.1s", "\xC3\xA9" "a"),
       CASE("   \xC3\xA9", "%4s", "\xC3\xA9"),
       CASE("h\xC3\xA9llo \xF0\x9F\x98\x80", "%ls", wide),
-      CASE("a", "%ls", broken),
+      CASE("a\xEF\xBF\xBD" "b", "%ls", broken),  // an unpaired surrogate becomes U+FFFD
       CASE("A", "%c", 'A'),
       CASE("A", "%c", 0x141),  // low byte only
       CASE("  x", "%3c", 'x'),

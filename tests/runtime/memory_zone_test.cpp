@@ -252,7 +252,9 @@ TEST_F(ZoneHeapTest, AllocationChecksTheLinksOfTheZoneItTakes) {
   hole->nextOffset += 1;
   ZoneFault pointerFault;
   EXPECT_EQ(heap.Allocate(10, 0, pointerFault), nullptr);
-  EXPECT_STREQ(pointerFault.text, "InternalMemoryAlloc - Invalid pointer to next memory zone\n");
+  EXPECT_STREQ(pointerFault.text,
+               "InternalMemoryAlloc - Invalid header of the memory zone\n"
+               "InternalMemoryAlloc - Previous memory zone allocated in call from 0000000000001234\n");
   hole->nextOffset -= 1;
   ExpectConsistent();
 }
@@ -265,7 +267,9 @@ TEST_F(ZoneHeapTest, FreeChecksBothNeighbourLinksBeforeMerging) {
   HeaderOf(a)->nextOffset += 1;
   ZoneFault previousFault;
   heap.Free(b, previousFault);
-  EXPECT_STREQ(previousFault.text, "InternalMemoryFree - Invalid pointer to previous memory zone\n");
+  EXPECT_STREQ(previousFault.text,
+               "InternalMemoryFree - Invalid pointer to previous memory zone\n"
+               "InternalMemoryFree - Current memory zone allocated in call from 0000000000C0FFEE\n");
   HeaderOf(a)->nextOffset -= 1;
 
   HeaderOf(c)->previousOffset += 1;
@@ -288,9 +292,69 @@ TEST_F(ZoneHeapTest, GrowingChecksTheSuccessorOfTheFreeZone) {
   HeaderOf(b)->nextOffset += 3;
   ZoneFault fault;
   EXPECT_EQ(heap.Reallocate(a, 40, SIZE_MAX, 0, fault), nullptr);
-  EXPECT_STREQ(fault.text, "MemoryReAlloc - Invalid pointer to next memory zone\n");
+  EXPECT_STREQ(fault.text, "MemoryReAlloc - Invalid header of the next memory zone\n");
   HeaderOf(b)->nextOffset -= 3;
   (void)c;
+}
+
+// Writing past the end of a zone damages the header of the next one: freeing
+// either zone reports it, naming the allocation that overran when its
+// header can still say which zone that was, and follows no damaged offset
+// (a wild one would crash under the global lock).
+TEST_F(ZoneHeapTest, AnOverrunIntoTheNextHeaderIsReportedNotFollowed) {
+  for (unsigned char fill : {0x00, 0xFF, 0x41, 0x07}) {
+    for (std::size_t overrun : {1, 4, 5, 8, 9, 12, 16, 20, 25, 28, 32}) {
+      SCOPED_TRACE(testing::Message() << "fill " << int{fill} << ", " << overrun << " bytes");
+      void* a = Allocate(64, 0xA11CE);
+      void* b = Allocate(64, 0xB0B);
+      void* c = Allocate(64);
+      ASSERT_EQ(Distance(a, b), 96);
+      ZoneHeader saved = *HeaderOf(b);
+      std::memset(static_cast<char*>(a) + ZoneHeap::UsableSize(a), fill, overrun);
+
+      ZoneFault freeNext;
+      heap.Free(b, freeNext);
+      ASSERT_FALSE(freeNext.Empty());
+      EXPECT_TRUE(freeNext.breaks);
+      std::string text = freeNext.text;
+      EXPECT_EQ(text.rfind("InternalMemoryFree - Invalid header of the memory zone\n", 0), 0u) << text;
+      if (overrun <= 8) {
+        // Only its links were hit: the zone before it is found and named.
+        EXPECT_NE(text.find("Previous memory zone allocated in call from 00000000000A11CE\n"), std::string::npos) << text;
+      } else {
+        EXPECT_NE(text.find("Current memory zone allocated in call from "), std::string::npos) << text;
+      }
+      ZoneFault freeOverrunner;
+      heap.Free(a, freeOverrunner);
+      EXPECT_STREQ(freeOverrunner.text,
+                   "InternalMemoryFree - Invalid header of the next memory zone\n"
+                   "InternalMemoryFree - Current memory zone allocated in call from 00000000000A11CE\n");
+      ZoneFault growOverrunner;
+      EXPECT_EQ(heap.Reallocate(a, 200, SIZE_MAX, 0, growOverrunner), nullptr);
+      EXPECT_FALSE(growOverrunner.Empty());
+      EXPECT_FALSE(heap.Check().consistent);
+
+      *HeaderOf(b) = saved;  // repaired, everything frees normally
+      ExpectConsistent();
+      Free(a);
+      Free(b);
+      Free(c);
+      EXPECT_FALSE(heap.Exists());
+    }
+  }
+}
+
+// A pointer that was never a zone's is refused by its header's seal before
+// any offset in it is used.
+TEST_F(ZoneHeapTest, FreeingAPointerIntoAZoneIsRefused) {
+  auto* a = static_cast<char*>(Allocate(256, 0xA11CE));
+  std::memset(a, 0x66, 256);
+  ZoneFault fault;
+  heap.Free(a + 64, fault);
+  EXPECT_EQ(std::string(fault.text).rfind("InternalMemoryFree - Invalid header of the memory zone\n", 0), 0u)
+      << fault.text;
+  ExpectConsistent();
+  Free(a);
 }
 
 TEST_F(ZoneHeapTest, WritingIntoAFreedZoneIsCaught) {

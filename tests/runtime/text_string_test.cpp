@@ -95,19 +95,19 @@ TEST(TextStringTest, ConversionsBetweenTheTwoForms) {
   EXPECT_EQ(text, "x=\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
   const char16_t broken[] = {u'o', u'k', 0xDC00, u'z'};
   text.AppendWide(std::u16string_view(broken, 4));
-  EXPECT_EQ(text.View().substr(11), "ok");
+  EXPECT_EQ(text.View().substr(11), "ok\xEF\xBF\xBDz");
 
   WideString wide(u"[");
   wide.AppendUtf8("\xC3\xA9\xF0\x9F\x98\x80\xC3");  // ends with a truncated sequence
   wide.AppendUnit(u']');
-  EXPECT_EQ(wide.View(), u"[\u00e9\U0001F600]");
+  EXPECT_EQ(wide.View(), u"[\u00e9\U0001F600\uFFFD]");
   EXPECT_EQ(wide.CStr()[wide.Length()], u'\0');
   WideString copy(wide);
   wide.Truncate(2);
   EXPECT_TRUE(wide == u"[\u00e9");
   EXPECT_EQ(wide.CStr()[2], u'\0');
   wide.Clear();
-  EXPECT_EQ(copy.Length(), 5u);
+  EXPECT_EQ(copy.Length(), 6u);
   EXPECT_EQ(wide.Length(), 0u);
 }
 

@@ -282,6 +282,46 @@ TEST_F(ButtonTest, PressedTextButtonShowsTheSunkenLook) {
   EXPECT_EQ(ColourAt(top_, 10, 15), Scale(button->frameColour, 3, 2));
 }
 
+TEST_F(ButtonTest, TheFocusedButtonShowsADottedRing) {
+  // A framed window, which takes the keyboard focus.
+  delete top_;
+  top_ = new ProbeWindow(nullptr, 0, 0, 300, 200, Zell_Window::NoQuitOnDestroy | Zell_Window::Framed);
+  top_->backColour = 0x202020;
+  top_->Show();
+  FlushMessages();
+  auto* a = Make(10, 10, ButtonKind::kPush, "A");
+  auto* b = Make(60, 10, ButtonKind::kToggle, "B");
+  auto* c = Make<Zell_GlyphButton>(110, 10, ButtonKind::kRepeat, 5u);
+  Zell_Button* buttons[] = {a, b, c};
+  for (int i = 0; i < 3; ++i) {
+    buttons[i]->tabIndex = i + 1;
+    buttons[i]->SetOptions(Zell_Window::Focusable);
+  }
+  c->glyphColour = 0x00FF00;
+  // Ring pixels on the row two pixels inside the top edge, and in the column
+  // two pixels inside the left edge.
+  auto ringPixels = [&](Zell_Button* button, ColourRef colour) {
+    int count = 0;
+    for (int32_t x = 2; x < 38; ++x) count += ColourAt(top_, button->x + x, button->y + 2) == colour;
+    for (int32_t y = 3; y < 17; ++y) count += ColourAt(top_, button->x + 2, button->y + y) == colour;
+    return count;
+  };
+  a->Focus();
+  FlushMessages();
+  for (int step = 0; step < 3; ++step) {
+    HeadlessWritePng(top_->NativeHandle(), (::testing::TempDir() + "focus_ring_" + std::to_string(step) + ".png").c_str());
+    for (int i = 0; i < 3; ++i) {
+      ColourRef colour = i == 2 ? c->glyphColour : static_cast<Zell_TextButton*>(buttons[i])->labelColour;
+      if (i == step) {
+        EXPECT_GT(ringPixels(buttons[i], colour), 15) << "step " << step << " button " << i;
+      } else {
+        EXPECT_EQ(ringPixels(buttons[i], colour), 0) << "step " << step << " button " << i;
+      }
+    }
+    PressKey(kKeyTab);
+  }
+}
+
 TEST_F(ButtonTest, RoundButtonsDrawTheirSymbol) {
   auto* plus = Make<Zell_RoundButton>(10, 10, ButtonKind::kPush, 16u);
   auto* minus = Make<Zell_RoundButton>(60, 10, ButtonKind::kPush, 17u);

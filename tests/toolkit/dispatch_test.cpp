@@ -1,5 +1,7 @@
 // Event dispatch: hit testing, focus on press, TAB order, capture, typed
 // surrogates, size limits while dragging, minimised windows and cursors.
+#include <algorithm>
+
 #include "toolkit/frame_window.h"
 #include "toolkit_test_support.h"
 
@@ -100,12 +102,52 @@ TEST_F(DispatchTest, TabWrapsAroundAndSkipsIndexZero) {
   ASSERT_EQ(top->FocusChild(), a);
   std::vector<Zell_Window*> order;
   for (int i = 0; i < 4; ++i) {
-    HeadlessType('\t');
-    FlushMessages();
+    PressKey(kKeyTab);
     order.push_back(top->FocusChild());
   }
   EXPECT_EQ(order, (std::vector<Zell_Window*>{c, b, a, c}));
   EXPECT_TRUE(never->focusEvents.empty());
+  delete top;
+}
+
+TEST_F(DispatchTest, TabSkipsDisabledAndHiddenSiblingsAndShiftTabGoesBack) {
+  auto* top = MakeFramedWindow();
+  ProbeWindow* w[5];
+  for (int i = 0; i < 5; ++i) {
+    w[i] = MakeChild(top, i * 20, 0, 10, 10, true);
+    w[i]->tabIndex = i + 1;
+  }
+  w[1]->SetEnabled(false);
+  w[2]->Hide();
+  w[0]->Focus();
+  std::vector<Zell_Window*> order;
+  for (bool shift : {false, false, true, true, true}) {
+    PressKey(kKeyTab, shift);
+    order.push_back(top->FocusChild());
+  }
+  EXPECT_EQ(order, (std::vector<Zell_Window*>{w[3], w[4], w[3], w[0], w[4]}));
+  for (ProbeWindow* skipped : {w[1], w[2]}) {
+    EXPECT_EQ(std::count(skipped->focusEvents.begin(), skipped->focusEvents.end(), true), 0);
+  }
+  // A typed TAB character moves nothing: the key press did.
+  HeadlessType('\t');
+  FlushMessages();
+  EXPECT_EQ(top->FocusChild(), w[4]);
+  delete top;
+}
+
+TEST_F(DispatchTest, TabMovesOnWhenTheFocusedControlWasDisabled) {
+  auto* top = MakeFramedWindow();
+  auto* a = MakeChild(top, 0, 0, 10, 10, true);
+  auto* b = MakeChild(top, 20, 0, 10, 10, true);
+  a->tabIndex = 1;
+  b->tabIndex = 2;
+  b->Focus();
+  b->SetEnabled(false);  // the focus goes to the window itself
+  PressKey(kKeyTab);
+  EXPECT_EQ(top->FocusChild(), a);
+  PressKey(kKeyTab);
+  EXPECT_EQ(top->FocusChild(), a) << "a is the only control left";
   delete top;
 }
 

@@ -233,7 +233,7 @@ TEST_F(ModalTest, MessageBoxKeys) {
   });
   EXPECT_EQ(ShowMessageBox(nullptr, "Keys", "Escape cancels", 0x421), 4);
   OnModal([](Zell_Window*) {
-    HeadlessType('\t');  // focus moves from the first button to the second
+    PressKey(kKeyTab);  // focus moves from the first button to the second
     HeadlessKey(kKeyEnter, true);
   });
   EXPECT_EQ(ShowMessageBox(nullptr, "Keys", "Enter presses the focused button", 0x32), 3);

@@ -75,6 +75,16 @@ inline uint32_t ColourAt(const Zell_Window* native, int32_t x, int32_t y) {
 // Screen position of a point inside a window.
 inline void ScreenPoint(const Zell_Window* w, int32_t& x, int32_t& y) { w->ToScreen(x, y); }
 
+// A key pressed and released on the focused native window, with Shift held
+// when asked.
+inline void PressKey(uint32_t key, bool shift = false) {
+  if (shift) HeadlessKey(kKeyShift, true);
+  HeadlessKey(key, true);
+  HeadlessKey(key, false);
+  if (shift) HeadlessKey(kKeyShift, false);
+  FlushMessages();
+}
+
 inline void ClickAt(const Zell_Window* w, int32_t x, int32_t y) {
   ScreenPoint(w, x, y);
   HeadlessClick(x, y);

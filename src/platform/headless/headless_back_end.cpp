@@ -61,6 +61,7 @@ class HeadlessBackEnd final : public PlatformBackEnd {
     Data(window).iconHeight = height;
   }
   void ApplyStyle(NativeWindowRecord&) override {}
+  void ApplyEnabled(NativeWindowRecord&) override {}
   void ApplySizeLimits(NativeWindowRecord&) override {}
   void ApplyTopmost(NativeWindowRecord& window) override {
     if (window.visible) Raise(window);
@@ -76,7 +77,7 @@ class HeadlessBackEnd final : public PlatformBackEnd {
         stacking_.erase(std::remove(stacking_.begin(), stacking_.end(), window.id), stacking_.end());
         if (state.focus == window.id) ReportFocus(nullptr);
         if (state.capture == window.id) {
-          Capture(nullptr);
+          Capture(nullptr, false);
           ReportCaptureLost();
         }
         return;
@@ -183,7 +184,17 @@ class HeadlessBackEnd final : public PlatformBackEnd {
   void RequestFocus(NativeWindowRecord& window) override {
     if (window.visible && !window.minimised) ReportFocus(&window);
   }
-  void Capture(NativeWindowRecord*) override {}
+  bool Capture(NativeWindowRecord* window, bool popup) override {
+    if (!window) {
+      grab_ = Grab::kNone;
+      return true;
+    }
+    // Another program's grab: the system refuses ours, as X does.
+    bool wantsGrab = popup || buttons_ != 0;
+    if (wantsGrab && refuseGrabs_) return false;
+    grab_ = popup ? Grab::kPopup : wantsGrab ? Grab::kWhileHeld : Grab::kNone;
+    return true;
+  }
   void PointerPosition(int32_t& x, int32_t& y) override {
     x = pointerX_;
     y = pointerY_;
@@ -226,6 +237,7 @@ class HeadlessBackEnd final : public PlatformBackEnd {
   }
 
   uint32_t DoubleClickTime() override { return doubleClickTime_; }
+  int32_t DoubleClickDistance() override { return 4; }
   void CollectEvents() override {}
   void WaitForEvents(int wakeDescriptor, int timeoutMilliseconds) override {
     pollfd descriptor{wakeDescriptor, POLLIN, 0};
@@ -234,13 +246,20 @@ class HeadlessBackEnd final : public PlatformBackEnd {
 
   // ---- test controls ----
 
-  NativeWindowRecord* WindowAt(int32_t x, int32_t y) {
+  // The topmost window at the point; for input, tooltips are left out (they
+  // never take the pointer from what lies under them).
+  NativeWindowRecord* WindowAt(int32_t x, int32_t y, bool forInput = false) {
     for (auto it = stacking_.rbegin(); it != stacking_.rend(); ++it) {
       NativeWindowRecord* window = FindWindowRecord(*it);
+      if (forInput && window && window->kind == kWindowToolTopmost) continue;
       if (window && window->visible && !window->minimised && window->rect.Contains(x, y)) return window;
     }
     return nullptr;
   }
+
+  // Whether pointer input outside the program's windows still reaches it:
+  // an explicit grab, or the implicit one of a press on one of its windows.
+  bool PointerHeld() const { return grab_ != Grab::kNone || implicitGrab_; }
 
   uint32_t Keys() const {
     uint32_t keys = buttons_;
@@ -252,9 +271,14 @@ class HeadlessBackEnd final : public PlatformBackEnd {
   bool IsModifierDown(uint32_t key) const { return modifiers_[key]; }
 
   void MovePointer(int32_t x, int32_t y) {
+    bool wasOver = WindowAt(pointerX_, pointerY_, true) != nullptr;
     pointerX_ = x;
     pointerY_ = y;
-    if (NativeWindowRecord* target = PointerTarget(WindowAt(x, y))) {
+    NativeWindowRecord* under = WindowAt(x, y, true);
+    // Outside every window of ours, moves belong to other programs, except
+    // the one that leaves ours while a capture is held without a grab.
+    if (!under && !PointerHeld() && !(wasOver && State().capture)) return;
+    if (NativeWindowRecord* target = PointerTarget(under)) {
       ReportPointerMove(*target, x - target->rect.left, y - target->rect.top, Keys(), TickCount());
     }
   }
@@ -262,13 +286,19 @@ class HeadlessBackEnd final : public PlatformBackEnd {
   void Button(PointerButton button, bool pressed) {
     static constexpr uint32_t kBits[] = {kMouseLeft, kMouseMiddle, kMouseRight};
     uint32_t bit = kBits[static_cast<uint32_t>(button)];
+    NativeWindowRecord* under = WindowAt(pointerX_, pointerY_, true);
+    bool reaches = under || PointerHeld();
     if (pressed) {
+      if (buttons_ == 0) implicitGrab_ = under != nullptr;
       buttons_ |= bit;
     } else {
       buttons_ &= ~bit;
     }
-    NativeWindowRecord* under = WindowAt(pointerX_, pointerY_);
-    NativeWindowRecord* target = PointerTarget(under);
+    if (buttons_ == 0) {
+      implicitGrab_ = false;
+      if (grab_ == Grab::kWhileHeld) grab_ = Grab::kNone;
+    }
+    NativeWindowRecord* target = reaches ? PointerTarget(under) : nullptr;
     if (!target) return;
     if (pressed && under && under->kind == kWindowFramed && under->enabled && State().capture == 0) {
       Raise(*under);
@@ -279,7 +309,8 @@ class HeadlessBackEnd final : public PlatformBackEnd {
   }
 
   void Wheel(int32_t notches) {
-    NativeWindowRecord* target = PointerTarget(WindowAt(pointerX_, pointerY_));
+    NativeWindowRecord* under = WindowAt(pointerX_, pointerY_, true);
+    NativeWindowRecord* target = under || PointerHeld() ? PointerTarget(under) : nullptr;
     if (target) ReportWheel(*target, notches * 120, pointerX_, pointerY_, Keys(), TickCount());
   }
 
@@ -306,6 +337,10 @@ class HeadlessBackEnd final : public PlatformBackEnd {
   bool keys_[kVirtualKeyCount] = {};
   bool modifiers_[kVirtualKeyCount] = {};
   uint32_t doubleClickTime_ = 500;
+  enum class Grab { kNone, kWhileHeld, kPopup };
+  Grab grab_ = Grab::kNone;
+  bool implicitGrab_ = false;
+  bool refuseGrabs_ = false;
   enum class ClipboardContent { kEmpty, kText, kForeign };
   ClipboardContent clipboardState_ = ClipboardContent::kEmpty;
   bool clipboardUnavailable_ = false;
@@ -382,6 +417,19 @@ NativeWindow HeadlessWindowAt(int32_t x, int32_t y) {
   HeadlessBackEnd* backEnd = Active();
   NativeWindowRecord* window = backEnd ? backEnd->WindowAt(x, y) : nullptr;
   return window ? window->id : 0;
+}
+
+bool HeadlessPointerGrabbed() {
+  HeadlessBackEnd* backEnd = Active();
+  return backEnd && backEnd->grab_ != HeadlessBackEnd::Grab::kNone;
+}
+
+void HeadlessRefuseGrabs(bool refuse) {
+  if (HeadlessBackEnd* backEnd = Active()) backEnd->refuseGrabs_ = refuse;
+}
+
+void HeadlessFocusOtherProgram() {
+  if (Active()) ReportFocus(nullptr);
 }
 
 void HeadlessRequestClose(NativeWindow window) {

@@ -22,8 +22,12 @@ void HeadlessAdvanceClock(uint32_t milliseconds);
 void HeadlessSetDoubleClickTime(uint32_t milliseconds);
 
 // Pointer input at screen coordinates, delivered like a real pointer: to the
-// capture holder, else to the topmost visible window under the pointer. A
-// press on a framed window gives it the focus, as a window manager does.
+// capture holder, else to the topmost visible window under the pointer
+// (tooltips let it through). Outside every window of the program, input
+// reaches it only while the pointer is grabbed (a button held since a press
+// on one of its windows, or a pop-up capture); a capture without a grab gets
+// one move as the pointer leaves. A press on a framed window gives it the
+// focus, as a window manager does.
 void HeadlessMovePointer(int32_t x, int32_t y);
 void HeadlessPressButton(PointerButton button);
 void HeadlessReleaseButton(PointerButton button);
@@ -43,6 +47,14 @@ NativeWindow HeadlessWindowAt(int32_t x, int32_t y);
 
 // The window manager's close button.
 void HeadlessRequestClose(NativeWindow window);
+
+// Whether the program holds a grab of the system's pointer (other programs
+// get no pointer input meanwhile).
+bool HeadlessPointerGrabbed();
+// Acts as another program holding a grab: the program's grabs are refused.
+void HeadlessRefuseGrabs(bool refuse);
+// Another program takes the keyboard focus (Alt+Tab).
+void HeadlessFocusOtherProgram();
 
 struct HeadlessCursorState {
   bool shown = false;  // false: no cursor set (hidden)

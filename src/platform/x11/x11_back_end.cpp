@@ -4,10 +4,12 @@
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/extensions/Xrandr.h>
+#include <X11/extensions/shape.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -67,6 +69,7 @@ X11BackEnd::X11BackEnd() {
   X11Atoms& a = atoms_;
   a.wmProtocols = Intern(display_, "WM_PROTOCOLS");
   a.wmDeleteWindow = Intern(display_, "WM_DELETE_WINDOW");
+  a.wmTakeFocus = Intern(display_, "WM_TAKE_FOCUS");
   a.wmState = Intern(display_, "WM_STATE");
   a.wmChangeState = Intern(display_, "WM_CHANGE_STATE");
   a.wmTransientFor = XA_WM_TRANSIENT_FOR;
@@ -77,7 +80,6 @@ X11BackEnd::X11BackEnd() {
   a.netWmState = Intern(display_, "_NET_WM_STATE");
   a.netWmStateMaximisedVert = Intern(display_, "_NET_WM_STATE_MAXIMIZED_VERT");
   a.netWmStateMaximisedHorz = Intern(display_, "_NET_WM_STATE_MAXIMIZED_HORZ");
-  a.netWmStateAbove = Intern(display_, "_NET_WM_STATE_ABOVE");
   a.netWmStateHidden = Intern(display_, "_NET_WM_STATE_HIDDEN");
   a.netWmStateSkipTaskbar = Intern(display_, "_NET_WM_STATE_SKIP_TASKBAR");
   a.netWmStateModal = Intern(display_, "_NET_WM_STATE_MODAL");
@@ -85,6 +87,8 @@ X11BackEnd::X11BackEnd() {
   a.netWmWindowTypeNormal = Intern(display_, "_NET_WM_WINDOW_TYPE_NORMAL");
   a.netWmWindowTypeDialog = Intern(display_, "_NET_WM_WINDOW_TYPE_DIALOG");
   a.netWmWindowTypePopupMenu = Intern(display_, "_NET_WM_WINDOW_TYPE_POPUP_MENU");
+  a.netWmWindowTypeDropDownMenu = Intern(display_, "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU");
+  a.netWmWindowTypeCombo = Intern(display_, "_NET_WM_WINDOW_TYPE_COMBO");
   a.netWmWindowTypeTooltip = Intern(display_, "_NET_WM_WINDOW_TYPE_TOOLTIP");
   a.netWmUserTime = Intern(display_, "_NET_WM_USER_TIME");
   a.netActiveWindow = Intern(display_, "_NET_ACTIVE_WINDOW");
@@ -100,6 +104,14 @@ X11BackEnd::X11BackEnd() {
   a.timestamp = Intern(display_, "TIMESTAMP");
   a.incr = Intern(display_, "INCR");
   a.transferProperty = Intern(display_, "TAPSMITH_TRANSFER");
+  a.clipboardManager = Intern(display_, "CLIPBOARD_MANAGER");
+  a.saveTargets = Intern(display_, "SAVE_TARGETS");
+  char settingsName[32];
+  std::snprintf(settingsName, sizeof settingsName, "_XSETTINGS_S%d", screen_);
+  a.xsettingsSelection = Intern(display_, settingsName);
+  a.xsettingsSettings = Intern(display_, "_XSETTINGS_SETTINGS");
+  a.manager = Intern(display_, "MANAGER");
+  a.timestampProperty = Intern(display_, "TAPSMITH_TIMESTAMP");
 
   int major = 0, minor = 0;
   Bool pixmaps = False;
@@ -107,12 +119,16 @@ X11BackEnd::X11BackEnd() {
   int errorBase = 0;
   randrAvailable_ = XRRQueryExtension(display_, &randrEventBase_, &errorBase) == True;
   if (randrAvailable_) XRRSelectInput(display_, root_, RRScreenChangeNotifyMask);
-  // The root's properties carry the work area and the window manager's presence.
-  XSelectInput(display_, root_, PropertyChangeMask);
+  int shapeEvents = 0, shapeErrors = 0;
+  shapeAvailable_ = XShapeQueryExtension(display_, &shapeEvents, &shapeErrors) == True;
+  // The root's properties carry the work area and the window manager's
+  // presence; a new settings manager announces itself to the root (MANAGER).
+  XSelectInput(display_, root_, PropertyChangeMask | StructureNotifyMask);
   // Without fake releases between auto-repeated presses, a held key reads as
-  // repeated presses, as the toolkit expects.
+  // repeated presses, as the toolkit expects. The server may refuse (XKB
+  // "Detectable Autorepeat" is optional): then pairs are recognised by time.
   Bool supported = False;
-  XkbSetDetectableAutoRepeat(display_, True, &supported);
+  detectableRepeat_ = XkbSetDetectableAutoRepeat(display_, True, &supported) && supported;
 
   XSetWindowAttributes attributes{};
   attributes.event_mask = PropertyChangeMask;
@@ -125,6 +141,7 @@ X11BackEnd::X11BackEnd() {
 
 X11BackEnd::~X11BackEnd() {
   if (!display_) return;
+  HandOverClipboard();
   for (auto& entry : inputContexts_) XDestroyIC(entry.second);
   if (inputMethod_) XCloseIM(inputMethod_);
   if (blankCursor_) XFreeCursor(display_, blankCursor_);
@@ -154,7 +171,8 @@ bool X11BackEnd::CreateWindow(NativeWindowRecord& window, const WindowClassRecor
   attributes.override_redirect = framed ? False : True;
   attributes.save_under = framed ? False : True;
   attributes.event_mask = ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
-                          ButtonReleaseMask | PointerMotionMask | FocusChangeMask | PropertyChangeMask;
+                          ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask |
+                          FocusChangeMask | PropertyChangeMask;
   attributes.cursor = currentCursor_;
   unsigned long mask = CWBackPixmap | CWBorderPixel | CWColormap | CWBitGravity | CWOverrideRedirect | CWSaveUnder |
                        CWEventMask | (currentCursor_ ? CWCursor : 0);
@@ -190,22 +208,27 @@ bool X11BackEnd::CreateWindow(NativeWindowRecord& window, const WindowClassRecor
   hints.input = framed ? True : False;
   hints.initial_state = NormalState;
   XSetWMHints(display_, handle, &hints);
-  Atom protocols[] = {atoms_.wmDeleteWindow, atoms_.netWmPing};
-  XSetWMProtocols(display_, handle, protocols, 2);
+  // ICCCM 4.1.7: with the input hint and WM_TAKE_FOCUS a framed window is
+  // Locally Active: the window manager asks, and we focus the window that
+  // should have it (a disabled owner's dialog) with the event's time.
+  Atom protocols[] = {atoms_.wmDeleteWindow, atoms_.netWmPing, atoms_.wmTakeFocus};
+  XSetWMProtocols(display_, handle, protocols, framed ? 3 : 2);
   long pid = getpid();
   XChangeProperty(display_, handle, atoms_.netWmPid, XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(&pid), 1);
-  Atom type = atoms_.netWmWindowTypeNormal;
-  if (window.kind == kWindowPopup) type = atoms_.netWmWindowTypePopupMenu;
-  if (window.kind == kWindowToolTopmost) type = atoms_.netWmWindowTypeTooltip;
-  if (framed && window.owner) type = atoms_.netWmWindowTypeDialog;
-  XChangeProperty(display_, handle, atoms_.netWmWindowType, XA_ATOM, 32, PropModeReplace,
-                  reinterpret_cast<unsigned char*>(&type), 1);
+  WriteWindowType(window);
   if (window.owner) {
     if (NativeWindowRecord* owner = FindWindowRecord(window.owner)) {
-      // ICCCM 4.1.2.6: a dialog stays with its owner.
+      // ICCCM 4.1.2.6: a dialog stays with its owner; EWMH: override-redirect
+      // pop-ups name it too, for compositors and pagers.
       XSetTransientForHint(display_, handle, Native(*owner).handle);
     }
+  }
+  if (window.kind == kWindowToolTopmost && shapeAvailable_) {
+    // SHAPE 1.1: an empty input region lets every pointer event through to
+    // the window under the tooltip, which would otherwise lose the pointer
+    // (leave, the tooltip hides, enter, it shows again...).
+    XShapeCombineRectangles(display_, handle, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
   }
   ApplyTitle(window);
   WriteSizeHints(window);
@@ -222,6 +245,23 @@ bool X11BackEnd::CreateWindow(NativeWindowRecord& window, const WindowClassRecor
     }
   }
   return true;
+}
+
+void X11BackEnd::WriteWindowType(NativeWindowRecord& window) {
+  // EWMH _NET_WM_WINDOW_TYPE: by role, so that compositors place, shadow and
+  // animate each kind as other programs' menus, lists and tooltips.
+  Atom type = atoms_.netWmWindowTypeNormal;
+  if (window.kind == kWindowFramed && window.owner) type = atoms_.netWmWindowTypeDialog;
+  if (window.kind == kWindowToolTopmost) type = atoms_.netWmWindowTypeTooltip;
+  if (window.kind == kWindowPopup) {
+    switch (window.popupRole) {
+      case PopupRole::kPopupMenu: type = atoms_.netWmWindowTypePopupMenu; break;
+      case PopupRole::kDropDownMenu: type = atoms_.netWmWindowTypeDropDownMenu; break;
+      case PopupRole::kDropDownList: type = atoms_.netWmWindowTypeCombo; break;
+    }
+  }
+  XChangeProperty(display_, Native(window).handle, atoms_.netWmWindowType, XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&type), 1);
 }
 
 void X11BackEnd::DestroyWindow(NativeWindowRecord& window) {
@@ -303,7 +343,11 @@ void X11BackEnd::WriteMotifHints(NativeWindowRecord& window) {
   if (window.kind != kWindowFramed) return;
   unsigned long functions = kMotifFunctionMove | kMotifFunctionClose;
   unsigned long decorations = kMotifDecorBorder | kMotifDecorTitle | kMotifDecorMenu;
-  if (window.style & kStyleResizable) {
+  // A disabled window (the owner under a modal dialog) offers no close,
+  // minimise, maximise or resize: the window manager has no disabled state.
+  bool disabled = !window.enabled;
+  if (disabled) functions &= ~kMotifFunctionClose;
+  if ((window.style & kStyleResizable) && !disabled) {
     functions |= kMotifFunctionResize;
     decorations |= kMotifDecorResize;
   }
@@ -311,11 +355,11 @@ void X11BackEnd::WriteMotifHints(NativeWindowRecord& window) {
   // apart from its owner.
   bool fixedDialog = window.owner != 0 && !(window.style & kStyleResizable);
   if ((window.style & kStyleMaximiseBox) && !fixedDialog) {
-    functions |= kMotifFunctionMaximise;
+    if (!disabled) functions |= kMotifFunctionMaximise;
     decorations |= kMotifDecorMaximise;
   }
   if ((window.style & kStyleMinimiseBox) && !fixedDialog) {
-    functions |= kMotifFunctionMinimise;
+    if (!disabled) functions |= kMotifFunctionMinimise;
     decorations |= kMotifDecorMinimise;
   }
   unsigned long hints[5] = {kMotifFunctions | kMotifDecorations, functions, decorations, 0, 0};
@@ -328,8 +372,9 @@ void X11BackEnd::WriteWmState(NativeWindowRecord& window) {
   Atom states[5];
   int count = 0;
   // An owned framed window is a dialog that blocks its owner while shown.
+  // "Topmost" is never _NET_WM_STATE_ABOVE, which would keep it above every
+  // other program: transient-for and modal keep it above its owner only.
   if (window.kind == kWindowFramed && window.owner != 0) states[count++] = atoms_.netWmStateModal;
-  if (window.topmost) states[count++] = atoms_.netWmStateAbove;
   if (window.maximised) {
     states[count++] = atoms_.netWmStateMaximisedVert;
     states[count++] = atoms_.netWmStateMaximisedHorz;
@@ -370,14 +415,17 @@ void X11BackEnd::ApplySizeLimits(NativeWindowRecord& window) {
 }
 
 void X11BackEnd::ApplyTopmost(NativeWindowRecord& window) {
+  // A framed window's topmost state stays inside the program (see WriteWmState).
   X11Window& native = Native(window);
-  if (window.kind != kWindowFramed) {
-    if (window.topmost && native.mapped) XRaiseWindow(display_, native.handle);
-  } else if (native.mapped) {
-    SendWmState(window, window.topmost, atoms_.netWmStateAbove, 0);
-  } else {
-    WriteWmState(window);
+  if (window.kind != kWindowFramed && window.topmost && native.mapped) {
+    XRaiseWindow(display_, native.handle);
+    XFlush(display_);
   }
+}
+
+void X11BackEnd::ApplyEnabled(NativeWindowRecord& window) {
+  if (window.kind != kWindowFramed) return;
+  WriteMotifHints(window);
   XFlush(display_);
 }
 
@@ -421,7 +469,7 @@ void X11BackEnd::Show(NativeWindowRecord& window, ShowCommand command) {
       native.withdrawn = true;
       native.activateOnMap = false;
       if (state.capture == window.id) {
-        Capture(nullptr);
+        ReleaseGrab();
         ReportCaptureLost();
       }
       if (state.focus == window.id) ReportFocus(nullptr);
@@ -498,12 +546,17 @@ void X11BackEnd::Show(NativeWindowRecord& window, ShowCommand command) {
   if (!FindWindowRecord(id)) return;
   bool activate = command != ShowCommand::kShowInactive && framed && window.enabled;
   if (framed) {
-    // EWMH: a user time of 0 asks the window manager not to focus the window on map.
-    long userTime = activate ? static_cast<long>(lastServerTime_ ? lastServerTime_ : CurrentTime) : 0;
-    if (!activate || lastServerTime_) {
+    // EWMH _NET_WM_USER_TIME: the time of the press or key that opened the
+    // window lets the window manager focus it (and a dialog go above its
+    // owner) without stealing the focus from another program; 0 asks it not
+    // to focus the window. Before any input there is no time to give.
+    long userTime = activate ? static_cast<long>(lastInputTime_) : 0;
+    if (!activate || lastInputTime_) {
       XChangeProperty(display_, native.handle, atoms_.netWmUserTime, XA_CARDINAL, 32, PropModeReplace,
                       reinterpret_cast<unsigned char*>(&userTime), 1);
     }
+  } else if (!native.mapped) {
+    WriteWindowType(window);
   }
   window.visible = true;
   native.withdrawn = false;
@@ -527,38 +580,6 @@ void X11BackEnd::Move(NativeWindowRecord& window) {
   if (window.kind == kWindowFramed) WriteSizeHints(window);
   XMoveResizeWindow(display_, native.handle, window.rect.left, window.rect.top,
                     static_cast<unsigned>(window.rect.Width()), static_cast<unsigned>(window.rect.Height()));
-  XFlush(display_);
-}
-
-void X11BackEnd::RequestFocus(NativeWindowRecord& window) {
-  X11Window& native = Native(window);
-  if (!native.mapped) {
-    native.activateOnMap = window.visible;
-    return;
-  }
-  if (HasWindowManager()) {
-    // EWMH _NET_ACTIVE_WINDOW: raise and focus, with an application's source indication.
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = native.handle;
-    event.xclient.message_type = atoms_.netActiveWindow;
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = 1;
-    event.xclient.data.l[1] = static_cast<long>(lastServerTime_);
-    XSendEvent(display_, root_, False, SubstructureNotifyMask | SubstructureRedirectMask, &event);
-  }
-  // ICCCM 4.1.7: a client with the input hint may set the focus on its own window.
-  XSetInputFocus(display_, native.handle, RevertToParent, CurrentTime);
-  XFlush(display_);
-}
-
-void X11BackEnd::Capture(NativeWindowRecord* window) {
-  if (window) {
-    XGrabPointer(display_, Native(*window).handle, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
-                 GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
-  } else {
-    XUngrabPointer(display_, CurrentTime);
-  }
   XFlush(display_);
 }
 

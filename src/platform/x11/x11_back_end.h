@@ -6,19 +6,22 @@
 #include <X11/extensions/XShm.h>
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/platform_back_end.h"
 
 namespace tapsmith {
 
 struct X11Atoms {
-  Atom wmProtocols, wmDeleteWindow, wmState, wmChangeState, wmTransientFor;
+  Atom wmProtocols, wmDeleteWindow, wmTakeFocus, wmState, wmChangeState, wmTransientFor;
   Atom netWmPing, netWmName, netWmIcon, netWmPid, netWmState, netWmStateMaximisedVert, netWmStateMaximisedHorz,
-      netWmStateAbove, netWmStateHidden, netWmStateSkipTaskbar, netWmStateModal, netWmWindowType, netWmWindowTypeNormal,
-      netWmWindowTypeDialog, netWmWindowTypePopupMenu, netWmWindowTypeTooltip, netWmUserTime, netActiveWindow,
+      netWmStateHidden, netWmStateSkipTaskbar, netWmStateModal, netWmWindowType, netWmWindowTypeNormal,
+      netWmWindowTypeDialog, netWmWindowTypePopupMenu, netWmWindowTypeDropDownMenu, netWmWindowTypeCombo,
+      netWmWindowTypeTooltip, netWmUserTime, netActiveWindow,
       netWorkArea, netCurrentDesktop, netSupported, netSupportingWmCheck;
   Atom motifWmHints;
   Atom utf8String, clipboard, targets, text, timestamp, incr, transferProperty;
+  Atom clipboardManager, saveTargets, xsettingsSelection, xsettingsSettings, manager, timestampProperty;
 };
 
 struct X11Window : ZoneObject {
@@ -95,6 +98,7 @@ class X11BackEnd final : public PlatformBackEnd {
   void ApplyStyle(NativeWindowRecord& window) override;
   void ApplySizeLimits(NativeWindowRecord& window) override;
   void ApplyTopmost(NativeWindowRecord& window) override;
+  void ApplyEnabled(NativeWindowRecord& window) override;
   void Show(NativeWindowRecord& window, ShowCommand command) override;
   void Raise(NativeWindowRecord& window) override;
   void Move(NativeWindowRecord& window) override;
@@ -102,7 +106,7 @@ class X11BackEnd final : public PlatformBackEnd {
                const PlatformRect& dirty) override;
 
   void RequestFocus(NativeWindowRecord& window) override;
-  void Capture(NativeWindowRecord* window) override;
+  bool Capture(NativeWindowRecord* window, bool popup) override;
   void PointerPosition(int32_t& x, int32_t& y) override;
 
   int MonitorCount() override;
@@ -117,7 +121,8 @@ class X11BackEnd final : public PlatformBackEnd {
   bool SetPrimaryText(std::u16string_view text) override;
   ClipboardResult GetPrimaryText(ZoneVector<char16_t>& out) override;
 
-  uint32_t DoubleClickTime() override { return 500; }
+  uint32_t DoubleClickTime() override;
+  int32_t DoubleClickDistance() override;
   void CollectEvents() override;
   void WaitForEvents(int wakeDescriptor, int timeoutMilliseconds) override;
 
@@ -132,12 +137,26 @@ class X11BackEnd final : public PlatformBackEnd {
   bool WindowManagerSupports(Atom atom);
   void ReadWindowState(NativeWindowRecord& window, bool& maximised, bool& minimised);
   void LoadMonitors();
+  void WriteWindowType(NativeWindowRecord& window);
+  // x11_focus_grab.cpp
+  void ReleaseGrab();
+  void TranslateButton(NativeWindowRecord& window, XButtonEvent& button);
+  void TranslateLeave(NativeWindowRecord& window, XCrossingEvent& crossing);
+  void TakeFocus(NativeWindowRecord& window, Time time);
+  NativeWindowRecord* EnabledDialogOf(NativeWindowRecord& owner);
+  Time InputTime() const { return lastInputTime_ ? lastInputTime_ : CurrentTime; }
+  Time ServerTimestamp();
+  // x11_settings.cpp
+  void LoadSettings();
   // x11_events.cpp
   void Translate(XEvent& event);
+  bool IsRepeatRelease(const XKeyEvent& release);
   void TranslateKey(NativeWindowRecord& window, XKeyEvent& event);
   void TranslateConfigure(NativeWindowRecord& window, XConfigureEvent& event);
   void RefreshState(NativeWindowRecord& window);
-  uint32_t EventTime(Time serverTime);
+  // `userInput`: a press, release or key, whose time stands for the user's
+  // last action (focus requests, grabs, _NET_WM_USER_TIME).
+  uint32_t EventTime(Time serverTime, bool userInput = false);
   void OpenInputMethod();
   // x11_present.cpp
   bool PrepareImage(NativeWindowRecord& window);
@@ -148,6 +167,7 @@ class X11BackEnd final : public PlatformBackEnd {
   bool ContinueTransfer(const XEvent& event);
   void EndTransfer(size_t index);
   void DropStaleTransfers();
+  void HandOverClipboard();
   X11SelectionOffer OfferOn(Atom selection);  // CLIPBOARD unless PRIMARY
   bool Offer(X11SelectionOffer offer, std::u16string_view text);
   ClipboardResult ReadSelection(X11SelectionOffer offer, ZoneVector<char16_t>& out);
@@ -169,6 +189,16 @@ class X11BackEnd final : public PlatformBackEnd {
   ZoneVector<std::pair<Window, XIC>> inputContexts_;
   Window helper_ = 0;  // unmapped window owning the clipboard and receiving transfers
   Time lastServerTime_ = 0;
+  Time lastInputTime_ = 0;
+  enum class Grab { kNone, kWhileHeld, kPopup };
+  Grab grab_ = Grab::kNone;
+  unsigned heldButtons_ = 0;  // buttons 1-3 held, as bits 0-2
+  bool shapeAvailable_ = false;
+  bool detectableRepeat_ = false;  // the server sends no release between repeated presses
+  bool settingsValid_ = false;
+  Window settingsOwner_ = 0;
+  uint32_t doubleClickTime_ = 500;
+  int32_t doubleClickDistance_ = 4;
   bool timeOffsetKnown_ = false;
   uint32_t timeOffset_ = 0;
   Cursor blankCursor_ = 0;
@@ -189,6 +219,22 @@ class X11BackEnd final : public PlatformBackEnd {
   bool keyDown_[256] = {};  // by key code, to tell auto-repeat from a new press
 
   friend XIC InputContextOf(X11BackEnd& backEnd, Window handle);
+
+ public:
+  // Tests: act as a server that refuses detectable auto-repeat.
+  void SetServerDetectsRepeat(bool detects) { detectableRepeat_ = detects; }
+  // Tests: how long a clipboard requestor may leave a chunk untaken.
+  void SetTransferTimeout(uint32_t milliseconds) { transferTimeout_ = milliseconds; }
+
+ private:
+  uint32_t transferTimeout_ = 5000;
 };
+
+// Mouse-message key bits (MouseKeys) of an X event's state.
+uint32_t X11MouseKeys(unsigned int state);
+
+// A value of the desktop's XSETTINGS (the _XSETTINGS_SETTINGS property):
+// false when the data are malformed or hold no integer of that name.
+bool FindXSettingsInteger(const unsigned char* data, size_t size, std::string_view name, int32_t& value);
 
 }  // namespace tapsmith

@@ -20,8 +20,8 @@ constexpr int kReplyMilliseconds = 1000;
 // Larger answers go in chunks of this size (or of the server's request limit,
 // if smaller): one huge property would stall the server and the requestor.
 constexpr size_t kIncrementalBytes = 256 * 1024;
-// A requestor that deletes no chunk for this long has gone or given up.
-constexpr uint32_t kTransferTimeoutMilliseconds = 5000;
+// How long exit waits for a clipboard manager to take our text.
+constexpr uint32_t kHandOverMilliseconds = 2000;
 
 // Bytes of one chunk: at most kIncrementalBytes, and a request's worth.
 size_t ChunkBytes(Display* display) {
@@ -32,13 +32,13 @@ size_t ChunkBytes(Display* display) {
 void Utf16ToUtf8(std::u16string_view text, ZoneVector<char>& out) {
   UtfExtent extent = MeasureUtf16AsUtf8(text);
   out.resize(extent.produced);
-  ConvertUtf16ToUtf8(text.substr(0, extent.consumed), out.data());
+  ConvertUtf16ToUtf8(text, out.data());
 }
 
 void Utf8ToUtf16(std::string_view text, ZoneVector<char16_t>& out) {
   UtfExtent extent = MeasureUtf8AsUtf16(text);
   out.resize(extent.produced);
-  ConvertUtf8ToUtf16(text.substr(0, extent.consumed), out.data());
+  ConvertUtf8ToUtf16(text, out.data());
 }
 
 }  // namespace
@@ -54,26 +54,45 @@ bool X11BackEnd::SetPrimaryText(std::u16string_view text) { return Offer(OfferOn
 
 bool X11BackEnd::Offer(X11SelectionOffer offer, std::u16string_view text) {
   Utf16ToUtf8(text, offer.text);
-  if (lastServerTime_ == 0) {
-    // ICCCM 2.1: ownership needs a real timestamp; a zero-length append to our
-    // own property produces an event that carries one.
-    XChangeProperty(display_, helper_, atoms_.transferProperty, XA_STRING, 8, PropModeAppend, nullptr, 0);
-    XEvent event;
-    uint32_t start = TickCount();
-    while (TickCount() - start < kReplyMilliseconds) {
-      if (XCheckTypedWindowEvent(display_, helper_, PropertyNotify, &event)) {
-        lastServerTime_ = event.xproperty.time;
-        break;
-      }
-      pollfd descriptor{ConnectionNumber(display_), POLLIN, 0};
-      poll(&descriptor, 1, 10);
-    }
-  }
-  offer.time = lastServerTime_ ? lastServerTime_ : CurrentTime;
+  // ICCCM 2.1: ownership needs a real timestamp, and one later than the
+  // current owner's, whoever took it after our last input.
+  offer.time = ServerTimestamp();
   XSetSelectionOwner(display_, offer.atom, helper_, offer.time);
   offer.owned = XGetSelectionOwner(display_, offer.atom) == helper_;
   if (!offer.owned) offer.text.clear();
   return offer.owned;
+}
+
+void X11BackEnd::HandOverClipboard() {
+  if (!ownsClipboard_ || XGetSelectionOwner(display_, atoms_.clipboard) != helper_) return;
+  // Clipboard Manager specification: a manager keeps the text after we exit
+  // once asked to save it; without one there is nothing to wait for.
+  if (XGetSelectionOwner(display_, atoms_.clipboardManager) == None) return;
+  // The targets to save, in a property of ours that names them.
+  Atom targets[] = {atoms_.utf8String, XA_STRING};
+  XChangeProperty(display_, helper_, atoms_.transferProperty, XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(targets), 2);
+  XConvertSelection(display_, atoms_.clipboardManager, atoms_.saveTargets, atoms_.transferProperty, helper_,
+                    ServerTimestamp());
+  XFlush(display_);
+  // Serve the manager's requests until it says it has saved (or refused)
+  // the text, for a bounded time: a hung manager must not keep us.
+  uint32_t start = TickCount();
+  while (TickCount() - start < kHandOverMilliseconds) {
+    while (XPending(display_) > 0) {
+      XEvent event;
+      XNextEvent(display_, &event);
+      if (event.type == SelectionNotify && event.xselection.requestor == helper_ &&
+          event.xselection.selection == atoms_.clipboardManager) {
+        return;
+      }
+      Translate(event);
+    }
+    // A manager that went away will not answer.
+    if (XGetSelectionOwner(display_, atoms_.clipboardManager) == None) return;
+    pollfd descriptor{ConnectionNumber(display_), POLLIN, 0};
+    poll(&descriptor, 1, 10);
+  }
 }
 
 void X11BackEnd::AnswerSelectionRequest(XSelectionRequestEvent& request) {
@@ -105,7 +124,7 @@ void X11BackEnd::AnswerSelectionRequest(XSelectionRequestEvent& request) {
       std::string_view text(offered.data(), offered.size());
       size_t position = 0;
       char32_t codePoint;
-      while (DecodeUtf8(text, position, codePoint)) latin.push_back(codePoint <= 0xFF ? codePoint : '?');
+      while (DecodeUtf8Replacing(text, position, codePoint)) latin.push_back(codePoint <= 0xFF ? codePoint : '?');
       SendAnswer(request.requestor, property, XA_STRING, latin.data(), latin.size());
       reply.xselection.property = property;
     } else if (request.target == atoms_.timestamp) {
@@ -189,7 +208,8 @@ void X11BackEnd::EndTransfer(size_t index) {
 void X11BackEnd::DropStaleTransfers() {
   uint32_t now = TickCount();
   for (size_t i = outgoing_.size(); i-- > 0;) {
-    if (now - outgoing_[i].lastActivity >= kTransferTimeoutMilliseconds) EndTransfer(i);
+    // A requestor that deletes no chunk for this long has gone or given up.
+    if (now - outgoing_[i].lastActivity >= transferTimeout_) EndTransfer(i);
   }
 }
 

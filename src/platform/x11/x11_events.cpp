@@ -83,7 +83,9 @@ uint32_t CodePointOfSymbol(KeySym symbol) {
   return 0;
 }
 
-uint32_t MouseKeysOf(unsigned int state) {
+}  // namespace
+
+uint32_t X11MouseKeys(unsigned int state) {
   uint32_t keys = 0;
   if (state & ShiftMask) keys |= kMouseShift;
   if (state & ControlMask) keys |= kMouseControl;
@@ -92,8 +94,6 @@ uint32_t MouseKeysOf(unsigned int state) {
   if (state & Button3Mask) keys |= kMouseRight;
   return keys;
 }
-
-}  // namespace
 
 XIC InputContextOf(X11BackEnd& backEnd, Window handle) {
   for (auto& entry : backEnd.inputContexts_) {
@@ -137,8 +137,9 @@ void X11BackEnd::OpenInputMethod() {
   setlocale(LC_CTYPE, saved.data());
 }
 
-uint32_t X11BackEnd::EventTime(Time serverTime) {
+uint32_t X11BackEnd::EventTime(Time serverTime, bool userInput) {
   lastServerTime_ = serverTime;
+  if (userInput) lastInputTime_ = serverTime;
   // Server milliseconds share no origin with ours; one offset keeps the
   // spacing of events (double clicks) even when they are read late.
   if (!timeOffsetKnown_) {
@@ -213,7 +214,7 @@ void X11BackEnd::TranslateConfigure(NativeWindowRecord& window, XConfigureEvent&
 
 void X11BackEnd::TranslateKey(NativeWindowRecord& window, XKeyEvent& event) {
   bool pressed = event.type == KeyPress;
-  uint32_t time = EventTime(event.time);
+  uint32_t time = EventTime(event.time, true);
   KeySym base = XLookupKeysym(&event, 0);
   KeySym modified = NoSymbol;
   char text[256];
@@ -247,9 +248,19 @@ void X11BackEnd::TranslateKey(NativeWindowRecord& window, XKeyEvent& event) {
   std::string_view bytes(text, static_cast<size_t>(length));
   size_t position = 0;
   char32_t codePoint;
-  while (DecodeUtf8(bytes, position, codePoint)) {
+  while (DecodeUtf8Replacing(bytes, position, codePoint)) {
     if (codePoint != 0x7F) ReportCharacter(window, codePoint, time);  // Delete types nothing
   }
+}
+
+bool X11BackEnd::IsRepeatRelease(const XKeyEvent& release) {
+  // XKB "Detectable Autorepeat": without it a held key sends a release and a
+  // press at the same time for each repeat; the pair is one repeated press.
+  if (detectableRepeat_ || XEventsQueued(display_, QueuedAfterReading) == 0) return false;
+  XEvent next;
+  XPeekEvent(display_, &next);
+  return next.type == KeyPress && next.xkey.window == release.window && next.xkey.keycode == release.keycode &&
+         next.xkey.time == release.time;
 }
 
 void X11BackEnd::Translate(XEvent& event) {
@@ -276,7 +287,25 @@ void X11BackEnd::Translate(XEvent& event) {
     case MappingNotify:
       XRefreshKeyboardMapping(&event.xmapping);
       return;
+    case ClientMessage:
+      // XSETTINGS: a new settings manager announces itself on the root.
+      if (event.xclient.window == root_ && event.xclient.message_type == atoms_.manager &&
+          static_cast<Atom>(event.xclient.data.l[1]) == atoms_.xsettingsSelection) {
+        settingsValid_ = false;
+        return;
+      }
+      break;
+    case DestroyNotify:
+      if (settingsOwner_ && event.xdestroywindow.window == settingsOwner_) {
+        settingsValid_ = false;
+        return;
+      }
+      break;
     case PropertyNotify:
+      if (settingsOwner_ && event.xproperty.window == settingsOwner_) {
+        settingsValid_ = false;
+        return;
+      }
       if (event.xproperty.window == root_) {
         Atom atom = event.xproperty.atom;
         if (atom == atoms_.netWorkArea || atom == atoms_.netCurrentDesktop) monitorsValid_ = false;
@@ -311,9 +340,12 @@ void X11BackEnd::Translate(XEvent& event) {
     case UnmapNotify:
       native.mapped = false;
       if (State().capture == window->id) {
-        Capture(nullptr);
+        ReleaseGrab();
         ReportCaptureLost();
       }
+      // An owner iconified by the window manager takes its pop-ups along:
+      // override-redirect windows would otherwise stay on the screen.
+      if (window->kind == kWindowFramed) CancelPopupsOf(window->id);
       break;
     case PropertyNotify:
       lastServerTime_ = event.xproperty.time;
@@ -325,15 +357,7 @@ void X11BackEnd::Translate(XEvent& event) {
       if (event.xfocus.detail == NotifyPointer) break;
       if (!window->enabled) {
         // A window disabled by a modal dialog hands the focus to that dialog.
-        size_t count = 0;
-        NativeWindowRecord* const* windows = AllWindowRecords(count);
-        for (size_t i = 0; i < count; ++i) {
-          NativeWindowRecord& other = *windows[i];
-          if (other.owner == window->id && other.kind == kWindowFramed && other.enabled && other.visible) {
-            RequestFocus(other);
-            break;
-          }
-        }
+        if (NativeWindowRecord* dialog = EnabledDialogOf(*window)) RequestFocus(*dialog);
       }
       if (XIC context = InputContextOf(*this, native.handle)) XSetICFocus(context);
       ReportFocus(window);
@@ -348,45 +372,16 @@ void X11BackEnd::Translate(XEvent& event) {
       break;
     case KeyPress:
     case KeyRelease:
+      if (event.type == KeyRelease && IsRepeatRelease(event.xkey)) break;
       TranslateKey(*window, event.xkey);
       break;
-    case ButtonPress:
-    case ButtonRelease: {
-      XButtonEvent& button = event.xbutton;
-      uint32_t time = EventTime(button.time);
-      NativeWindowRecord* target = PointerTarget(window);
-      uint32_t keys = MouseKeysOf(button.state);
-      bool pressed = event.type == ButtonPress;
-      if (button.button == Button4 || button.button == Button5) {
-        // Each notch arrives as a press and a release of button 4 (away) or 5.
-        if (pressed) ReportWheel(*target, button.button == Button4 ? 120 : -120, button.x_root, button.y_root, keys, time);
-        break;
-      }
-      PointerButton which;
-      uint32_t bit;
-      if (button.button == Button1) {
-        which = PointerButton::kLeft;
-        bit = kMouseLeft;
-      } else if (button.button == Button2) {
-        which = PointerButton::kMiddle;
-        bit = kMouseMiddle;
-      } else if (button.button == Button3) {
-        which = PointerButton::kRight;
-        bit = kMouseRight;
-      } else {
-        break;
-      }
-      // The state is the one before the event; the messages carry the one after.
-      keys = pressed ? keys | bit : keys & ~bit;
-      // Clicking a framed window focuses it, also where no window manager does.
-      if (pressed && window->kind == kWindowFramed && window->enabled && State().focus != window->id &&
-          State().capture == 0) {
-        RequestFocus(*window);
-      }
-      ReportPointerButton(*target, which, pressed, button.x_root - target->rect.left, button.y_root - target->rect.top,
-                          keys, time);
+    case LeaveNotify:
+      TranslateLeave(*window, event.xcrossing);
       break;
-    }
+    case ButtonPress:
+    case ButtonRelease:
+      TranslateButton(*window, event.xbutton);
+      break;
     case MotionNotify: {
       // Only the latest position of a burst matters.
       while (XEventsQueued(display_, QueuedAlready) > 0) {
@@ -399,13 +394,17 @@ void X11BackEnd::Translate(XEvent& event) {
       uint32_t time = EventTime(motion.time);
       NativeWindowRecord* target = PointerTarget(window);
       ReportPointerMove(*target, motion.x_root - target->rect.left, motion.y_root - target->rect.top,
-                        MouseKeysOf(motion.state), time);
+                        X11MouseKeys(motion.state), time);
       break;
     }
     case ClientMessage:
       if (event.xclient.message_type != atoms_.wmProtocols) break;
       if (static_cast<Atom>(event.xclient.data.l[0]) == atoms_.wmDeleteWindow) {
+        // Refused for a disabled window (ReportSystemCommand).
         ReportCloseRequest(*window);
+      } else if (static_cast<Atom>(event.xclient.data.l[0]) == atoms_.wmTakeFocus) {
+        EventTime(static_cast<Time>(event.xclient.data.l[1]));
+        TakeFocus(*window, static_cast<Time>(event.xclient.data.l[1]));
       } else if (static_cast<Atom>(event.xclient.data.l[0]) == atoms_.netWmPing) {
         // EWMH _NET_WM_PING: send the message back to the root to show we are alive.
         XEvent reply = event;

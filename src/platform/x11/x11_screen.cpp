@@ -1,6 +1,7 @@
 // The X11 back end's view of the screen: monitors with their work areas
 // (RandR and the window manager's work area) and the pointer's cursors.
 #include <X11/Xatom.h>
+#include <X11/Xcursor/Xcursor.h>
 #include <X11/cursorfont.h>
 #include <X11/extensions/Xrandr.h>
 
@@ -78,12 +79,38 @@ bool X11BackEnd::Monitor(int index, MonitorInfo& out) {
 // ---------------------------------------------------------------------------
 // Cursors
 
+namespace {
+
+// Names of each shape in the user's cursor theme: the freedesktop cursor
+// names first, then the older names themes also carry; last the core cursor
+// font, which has no diagonal double arrows nor a not-allowed sign.
+struct ThemedCursor {
+  const char* names[3];
+  unsigned fontShape;
+};
+
+constexpr ThemedCursor kThemedCursors[] = {
+    {{"default", "left_ptr", nullptr}, XC_left_ptr},
+    {{"text", "xterm", nullptr}, XC_xterm},
+    {{"pointer", "hand2", nullptr}, XC_hand2},
+    {{"not-allowed", "crossed_circle", nullptr}, XC_X_cursor},
+    {{"move", "fleur", nullptr}, XC_fleur},
+    {{"ns-resize", "sb_v_double_arrow", nullptr}, XC_sb_v_double_arrow},
+    {{"ew-resize", "sb_h_double_arrow", nullptr}, XC_sb_h_double_arrow},
+    {{"nwse-resize", "size_fdiag", "bd_double_arrow"}, XC_bottom_right_corner},
+    {{"nesw-resize", "size_bdiag", "fd_double_arrow"}, XC_bottom_left_corner},
+};
+
+}  // namespace
+
 bool X11BackEnd::CreateCursor(CursorRecord& cursor) {
   if (cursor.system) {
-    static constexpr unsigned kShapes[] = {XC_left_ptr,       XC_xterm,          XC_hand2,
-                                           XC_X_cursor,       XC_fleur,          XC_sb_v_double_arrow,
-                                           XC_sb_h_double_arrow, XC_bottom_right_corner, XC_bottom_left_corner};
-    cursor.backEndData = XCreateFontCursor(display_, kShapes[static_cast<uint32_t>(cursor.shape)]);
+    const ThemedCursor& themed = kThemedCursors[static_cast<uint32_t>(cursor.shape)];
+    for (const char* name : themed.names) {
+      if (!name || cursor.backEndData) continue;
+      cursor.backEndData = XcursorLibraryLoadCursor(display_, name);
+    }
+    if (!cursor.backEndData) cursor.backEndData = XCreateFontCursor(display_, themed.fontShape);
     return cursor.backEndData != 0;
   }
   // X bitmaps hold the leftmost pixel in the lowest bit of each byte.
