@@ -320,7 +320,7 @@ void Zell_Menu::LayoutBar() {
 
 void Zell_Menu::LayoutPopup(int32_t& wantWidth, int32_t& wantHeight) {
   int32_t frame = FrameStyle() == BevelStyle::kNone ? 0 : frameWidth;
-  int32_t lineHeight = MeasureTextBlock("X") + 4 + fontDescent;
+  int32_t lineHeight = MeasureTextBlock("X") + 4 + FontDescent();
   int32_t separatorHeight = 4 * std::max(frame, 1);
   int32_t top = frame;
   int32_t widest = 0;
