@@ -136,8 +136,6 @@ class Plot : public Zell_Window {
   // axis those of its step or its divisions. The grid follows them.
   const ZoneVector<double>& HorizontalTicks() const { return horizontalTicks_; }
   const ZoneVector<double>& VerticalTicks() const { return verticalTicks_; }
-  // The marker being dragged on `axis`, or -1.
-  int32_t DraggedMarker(MarkerAxis axis) const { return dragging_ && dragAxis_ == axis ? dragIndex_ : -1; }
 
   void Paint() override;
   void OnMouse(MouseKind kind, uint32_t keys, int32_t mx, int32_t my, int32_t wheelDelta) override;
@@ -169,8 +167,6 @@ class Plot : public Zell_Window {
   // Exact positions of a value in window pixels (a level in pane `pane`).
   double ColumnOfValue(double value) const;
   double RowOfLevel(double value, uint32_t pane) const;
-  // Line pitch of the label font in pixels (of the last layout).
-  int32_t TextHeight() const { return textHeight_; }
   // A one-pixel solid line in `colour` from (x0, y0) to (x1, y1), end excluded.
   void DrawLine(ColourRef colour, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 

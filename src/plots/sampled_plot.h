@@ -62,9 +62,6 @@ class SampledPlot : public Plot {
   void SetHorizontalMinorDivisions(uint32_t divisions);
   void SetVerticalMinorDivisions(uint32_t divisions);
 
-  // The pixel buffer of the last paint.
-  const PixelImage& Pixels() const { return pixels_; }
-
  protected:
   void PaintArea(const PlatformRect& area) override;
   // Called under the lock before the buffer is drawn, to bring the point
