@@ -7,8 +7,9 @@
 // Paint order, under the plot's lock: when the layout is out of date the
 // background, the vertical labels (which move the area's left edge) and the
 // horizontal labels, and the resulting plot area is remembered; then the area
-// (PaintArea), the overlay (PaintOverlay), the marker lines on the horizontal
-// axis with their labels and the width indicator, and the level markers.
+// (PaintArea: the sampled plot's grid, curves and overlay), the marker lines
+// on the horizontal axis with their labels and the width indicator, and the
+// level markers.
 // A repaint with nothing changed (no setter, size, font, colour, enabled
 // state or, for the response views, design) keeps the image the window's
 // back buffer already holds. Whoever changes what a callback draws (a label
@@ -145,8 +146,6 @@ class Plot : public Zell_Window {
   // Fills the plot area (called under the lock; the base fills it with the
   // area colour).
   virtual void PaintArea(const PlatformRect& area);
-  // Draws over the area after it was filled; nothing in the base layers.
-  virtual void PaintOverlay(const PlatformRect& area);
 
   // True when what the plot shows changed without a setter (the response
   // views' designs); a paint then draws the content again.
