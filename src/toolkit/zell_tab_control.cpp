@@ -104,7 +104,7 @@ void Zell_TabControl::Layout() {
       highest = std::max(highest, MeasureTextBlock(page->Text()));
     }
     int32_t tabWidth = widest + 2 * kVerticalTabPadding;
-    int32_t tabHeight = highest + fontDescent + 2 + kBandPadding;
+    int32_t tabHeight = highest + FontDescent() + 2 + kBandPadding;
     int32_t top = content.top + bandTop_;
     for (PlatformRect& tab : tabs_) {
       tab = {content.left, top, content.left + tabWidth, top + tabHeight};
@@ -112,7 +112,7 @@ void Zell_TabControl::Layout() {
     }
     pageArea_ = {content.left + tabWidth, content.top, content.right, content.bottom};
   } else {
-    bandHeight_ = MeasureTextBlock("X") + fontDescent + kBandPadding;
+    bandHeight_ = MeasureTextBlock("X") + FontDescent() + kBandPadding;
     int32_t gap = bandHeight_ * 2 / 3;
     int32_t top = content.top + bandTop_;
     int32_t left = content.left;

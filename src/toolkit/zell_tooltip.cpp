@@ -30,7 +30,7 @@ Zell_Tooltip::Zell_Tooltip(Zell_Window* owner, int32_t x, int32_t y, int32_t wid
 bool Zell_Tooltip::Fit() {
   int32_t frame = FrameStyle() == BevelStyle::kNone ? 0 : frameWidth;
   int32_t w = WidestLine(*this, Text()) + 2 * (frame + kTextMargin);
-  int32_t h = MeasureTextBlock(Text()) + fontDescent + 2 * (frame + kTextLead);
+  int32_t h = MeasureTextBlock(Text()) + FontDescent() + 2 * (frame + kTextLead);
   int32_t left = x;
   int32_t top = y + height - h;
   MonitorInfo monitor;
