@@ -295,11 +295,12 @@ bool Zell_TextField::OnKey(KeyKind kind, uint32_t key) {
         SetWidgetState(kFieldControlDown);
         return false;
       }
-      return HandleKeyDown(key);
+      if (HandleKeyDown(key)) return true;
+      break;
     case KeyKind::kUp:
       if (IsShiftKey(key)) ClearWidgetState(kFieldShiftDown);
       if (IsControlKey(key)) ClearWidgetState(kFieldControlDown);
-      return false;
+      break;
     case KeyKind::kCharacter:
       if (key != '\t' && TakeCharacter(key)) return true;
       break;

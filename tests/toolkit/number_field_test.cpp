@@ -193,6 +193,19 @@ TEST_F(NumberFieldTest, EscRestoresTheFormattedOldValue) {
   EXPECT_FALSE(field->HasFocus());
 }
 
+TEST_F(NumberFieldTest, TabCommitsAndMovesToTheNextField) {
+  auto* first = MakeField("", 0, 100);
+  auto* second = MakeField("", 0, 100);
+  first->tabIndex = 1;
+  second->tabIndex = 2;
+  FocusField(first);
+  Type("42");
+  Key(kKeyTab);
+  EXPECT_TRUE(second->HasFocus());
+  EXPECT_EQ(first->Value(), 42);
+  EXPECT_EQ(changes_, 1);
+}
+
 TEST_F(NumberFieldTest, FocusWithoutTypingKeepsTheValueShownRounded) {
   auto* field = MakeField("", 0, 100);
   field->SetValue(12.4);
