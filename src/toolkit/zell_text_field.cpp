@@ -31,16 +31,28 @@ WideString Utf16Of(std::string_view utf8) {
   return wide;
 }
 
+// The text of the clipboard or of PRIMARY; false when there is none to read.
+bool ReadSelection(ClipboardResult (*reader)(ZoneVector<char16_t>&), TextString& out) {
+  ZoneVector<char16_t> wide;
+  if (reader(wide) != ClipboardResult::kOk) return false;
+  out.AppendWide(std::u16string_view(wide.data(), wide.size()));
+  return true;
+}
+
 }  // namespace
 
 TextString OneLineText(std::string_view utf8) {
   TextString out;
   size_t position = 0;
-  while (position < utf8.size()) {
-    size_t start = position;
-    char32_t c;
-    if (!DecodeUtf8(utf8, position, c)) break;  // a malformed tail is dropped
-    if (!IsControl(c)) out.Append(utf8.substr(start, position - start));
+  size_t start = position;
+  char32_t c;
+  while (DecodeUtf8Replacing(utf8, position, c)) {
+    if (c == kReplacementCharacter) {
+      out.Append("\xEF\xBF\xBD");  // a malformed place, as the conversions mark it
+    } else if (!IsControl(c)) {
+      out.Append(utf8.substr(start, position - start));
+    }
+    start = position;
   }
   return out;
 }
@@ -156,13 +168,13 @@ void Zell_TextField::MoveCaret(uint32_t position, bool extend) {
   ShowCaret();
 }
 
-bool Zell_TextField::CopySelection() {
-  if (!HasSelection()) return false;
+WideString Zell_TextField::SelectedText() const {
   std::string_view text = Text();
   size_t from = ByteOf(text, selStart_);
-  WideString wide = Utf16Of(text.substr(from, ByteOf(text, selEnd_) - from));
-  return SetClipboardText(wide.View());
+  return Utf16Of(text.substr(from, ByteOf(text, selEnd_) - from));
 }
+
+bool Zell_TextField::CopySelection() { return HasSelection() && SetClipboardText(SelectedText().View()); }
 
 void Zell_TextField::CutSelection() {
   // Text that did not reach the clipboard stays in the field.
@@ -170,27 +182,19 @@ void Zell_TextField::CutSelection() {
 }
 
 bool Zell_TextField::Paste() {
-  ZoneVector<char16_t> wide;
-  if (GetClipboardText(wide) != ClipboardResult::kOk) return false;
   TextString text;
-  text.AppendWide(std::u16string_view(wide.data(), wide.size()));
+  if (!ReadSelection(GetClipboardText, text)) return false;
   InsertText(text.View());
   return true;
 }
 
 void Zell_TextField::OfferPrimary() {
-  if (!HasSelection()) return;
-  std::string_view text = Text();
-  size_t from = ByteOf(text, selStart_);
-  WideString wide = Utf16Of(text.substr(from, ByteOf(text, selEnd_) - from));
-  static_cast<void>(SetPrimarySelectionText(wide.View()));
+  if (HasSelection()) static_cast<void>(SetPrimarySelectionText(SelectedText().View()));
 }
 
 void Zell_TextField::PastePrimaryAt(int32_t px) {
-  ZoneVector<char16_t> wide;
-  if (GetPrimarySelectionText(wide) != ClipboardResult::kOk) return;
   TextString text;
-  text.AppendWide(std::u16string_view(wide.data(), wide.size()));
+  if (!ReadSelection(GetPrimarySelectionText, text)) return;
   // As on every X desktop: at the pointer, leaving the selection's text alone.
   MoveCaret(PositionAt(TextArea(), px), false);
   InsertText(text.View());
@@ -232,21 +236,17 @@ bool Zell_TextField::HandleKeyDown(uint32_t key) {
       }
       return true;
     case kKeyLeft:
-      MoveCaret(caret_ > 0 ? caret_ - 1 : 0, shift);
-      if (shift) OfferPrimary();
-      return true;
     case kKeyRight:
-      MoveCaret(caret_ + 1, shift);
-      if (shift) OfferPrimary();
-      return true;
     case kKeyHome:
-      MoveCaret(0, shift);
+    case kKeyEnd: {
+      uint32_t target = key == kKeyHome    ? 0
+                        : key == kKeyEnd   ? Length()
+                        : key == kKeyRight ? caret_ + 1
+                                           : (caret_ > 0 ? caret_ - 1 : 0);
+      MoveCaret(target, shift);
       if (shift) OfferPrimary();
       return true;
-    case kKeyEnd:
-      MoveCaret(Length(), shift);
-      if (shift) OfferPrimary();
-      return true;
+    }
     case kKeyInsert:
       if (shift) {
         Paste();

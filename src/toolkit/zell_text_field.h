@@ -134,6 +134,7 @@ class Zell_TextField : public Zell_Window {
   static void BlinkTick(void* context);
   void MoveCaret(uint32_t position, bool extend);
   bool HandleKeyDown(uint32_t key);
+  WideString SelectedText() const;
   // Copies, and deletes only what reached the clipboard.
   void CutSelection();
   void OfferPrimary();
