@@ -1,10 +1,22 @@
 #include "app/main_window.h"
 
+#include "app/aliasing_page.h"
 #include "app/file_commands.h"
+#include "app/frequency_page.h"
+#include "app/main_menu.h"
+#include "app/parameter_column.h"
 #include "app/program_icon.h"
+#include "app/time_domain_page.h"
 #include "toolkit/message_box.h"
+#include "toolkit/zell_menu.h"
+#include "toolkit/zell_tab_control.h"
 
 namespace tapsmith {
+namespace {
+
+constexpr const char* kPageTitles[3] = {"Frequency domain", "Time domain", "Aliasing"};
+
+}  // namespace
 
 MainWindow::MainWindow(const MainWindowOptions& options)
     : Zell_FrameWindow(nullptr, kMainWindowLeft, kMainWindowTop, kMainWindowMinimumWidth, kMainWindowMinimumHeight,
@@ -29,22 +41,43 @@ MainWindow::MainWindow(const MainWindowOptions& options)
     }
   }
 
-  session_.SetExponential(settings_.Record().exponentialFormat != 0);
+  menu_ = new MainMenu(*this);
+  column_ = new ParameterColumn(*this, kMenuBarHeight);
+  BuildPages();
+
+  const bool exponential = settings_.Record().exponentialFormat != 0;
+  session_.SetExponential(exponential);
+  menu_->ShowExponential(exponential);
   if (options_.useStoredSettings) settings_.LoadFilterKeys();
   session_.SetObserver(&refresh_);
   session_.ApplySpecification(settings_.Record().filter);
   ApplyRefresh();
 
-  started_ = true;
   Show();
   OnResized();
   if (options_.useStoredSettings && settings_.StoredMaximised()) Maximize();
 }
 
 MainWindow::~MainWindow() {
-  started_ = false;
+  closing_ = true;
   if (options_.useStoredSettings) StoreSettings();
   session_.SetObserver(nullptr);
+  // The controls go first: their callbacks reach the parts below.
+  while (Zell_Window* child = FirstChild()) delete child;
+  delete menu_;
+  delete column_;
+}
+
+void MainWindow::BuildPages() {
+  pages_ = new Zell_TabControl(this, kParameterColumnWidth, kMenuBarHeight, width - kParameterColumnWidth,
+                               height - kMenuBarHeight, 3);
+  pages_->SetOptions(AnchorWidth | AnchorHeight);
+  for (int32_t i = 0; i < 3; ++i) pages_->SetPageTitle(i, kPageTitles[i]);
+  frequency_ = new FrequencyPage(*this, pages_->Page(0));
+  timeDomain_ = new TimeDomainPage(*this, pages_->Page(1));
+  aliasing_ = new AliasingPage(*this, pages_->Page(2));
+  pages_->SelectPage(0);
+  pages_->Show();
 }
 
 void MainWindow::StoreSettings() {
@@ -57,9 +90,28 @@ void MainWindow::StoreSettings() {
   }
 }
 
+// In an order that lays the views out before their taps are loaded, and
+// shows the field values last, once the designs have settled.
 void MainWindow::ApplyRefresh() {
   const SessionRefresh refresh = refresh_.Take();
   if (refresh.Has(kRefreshShapeRefused)) ShowMessageBox(this, kShapeRefusedTitle, kShapeRefusedText, 0);
+  if (refresh.Has(kRefreshGroups)) column_->EnableGroups(refresh.groups);
+  if (refresh.Has(kRefreshFirSizeStep)) column_->SetFirSizeStep(refresh.firSizeStep);
+  if (refresh.Has(kRefreshFrequencyAxis)) frequency_->SetSamplingRate(refresh.samplingRate);
+  if (refresh.Has(kRefreshModuleView)) frequency_->DesignChanged(kModuleView);
+  if (refresh.Has(kRefreshPhaseView)) frequency_->DesignChanged(kPhaseView);
+  if (refresh.Has(kRefreshMarkers)) frequency_->PlaceMarkers();
+  if (refresh.Has(kRefreshTapsLayout)) {
+    timeDomain_->LayOutTaps(refresh.tapCount, refresh.tapsFromZero);
+    column_->SetTapCount(refresh.tapCount);
+  }
+  if (refresh.Has(kRefreshTimeDomain)) timeDomain_->LoadTaps();
+  if (refresh.Has(kRefreshTapsGrid)) column_->RedrawTapsGrid();
+  if (refresh.Has(kRefreshAliasing)) aliasing_->Compute();
+  if (refresh.Has(kRefreshFields)) {
+    column_->ShowFields(session_.Fields());
+    aliasing_->ShowDecimation();
+  }
 }
 
 bool MainWindow::ImportConfiguration(const char* path, CommandMessage& message) {
@@ -74,6 +126,7 @@ void MainWindow::ShowCommandMessage(const CommandMessage& message) {
 
 void MainWindow::SetExponential(bool exponential) {
   settings_.Record().exponentialFormat = exponential ? 1 : 0;
+  menu_->ShowExponential(exponential);
   RunHandler([exponential](FilterSession& session) { session.SetExponential(exponential); });
 }
 
@@ -87,9 +140,16 @@ void MainWindow::OnMoved() { RememberRestoredPlacement(); }
 
 void MainWindow::OnResized() {
   RememberRestoredPlacement();
+  // The time-domain grid is coarser in a narrow window.
+  if (timeDomain_) timeDomain_->LayOut();
 }
 
-void MainWindow::SelectPage(uint32_t /*page*/) {}
+void MainWindow::SelectPage(uint32_t page) { pages_->SelectPage(static_cast<int32_t>(page)); }
+
+bool MainWindow::OnKey(KeyKind kind, uint32_t key) {
+  if (menu_ && menu_->Bar()->OnKey(kind, key)) return true;
+  return Zell_FrameWindow::OnKey(kind, key);
+}
 
 void MainWindow::Paint() { PaintRect(clipRect, backColour); }
 

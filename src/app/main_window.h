@@ -18,9 +18,12 @@
 
 namespace tapsmith {
 
-class ParameterColumn;
-class PlotPages;
+class AliasingPage;
+class FrequencyPage;
 class MainMenu;
+class ParameterColumn;
+class TimeDomainPage;
+class Zell_TabControl;
 struct CommandMessage;
 
 // Built-in position and the minimum size of the main window.
@@ -58,6 +61,7 @@ class MainWindow final : public Zell_FrameWindow {
   // changed.
   template <typename Handler>
   void RunHandler(Handler handler) {
+    if (closing_) return;  // a field committing while the window goes
     handler(session_);
     ApplyRefresh();
   }
@@ -75,9 +79,12 @@ class MainWindow final : public Zell_FrameWindow {
   // format" menu item; stored in the settings.
   void SetExponential(bool exponential);
 
-  ParameterColumn& Column() { return *column_; }
-  PlotPages& Pages() { return *pages_; }
   MainMenu& Menu() { return *menu_; }
+  ParameterColumn& Column() { return *column_; }
+  Zell_TabControl& Pages() { return *pages_; }
+  FrequencyPage& Frequency() { return *frequency_; }
+  TimeDomainPage& TimeDomain() { return *timeDomain_; }
+  AliasingPage& Aliasing() { return *aliasing_; }
 
   // Where the closing report goes (null: nowhere); filled by the destructor.
   void SetClosingReport(ClosingReport* report) { closingReport_ = report; }
@@ -87,9 +94,12 @@ class MainWindow final : public Zell_FrameWindow {
 
   void OnMoved() override;
   void OnResized() override;
+  // Keys no control took go to the menu bar (F10 opens it).
+  bool OnKey(KeyKind kind, uint32_t key) override;
   void Paint() override;
 
  private:
+  void BuildPages();
   void ApplyRefresh();
   void RememberRestoredPlacement();
   void StoreSettings();
@@ -100,11 +110,14 @@ class MainWindow final : public Zell_FrameWindow {
   FilterSession session_;
   WindowPlacement restored_;
   ClosingReport* closingReport_ = nullptr;
-  bool started_ = false;
+  bool closing_ = false;
 
   MainMenu* menu_ = nullptr;
   ParameterColumn* column_ = nullptr;
-  PlotPages* pages_ = nullptr;
+  Zell_TabControl* pages_ = nullptr;
+  FrequencyPage* frequency_ = nullptr;
+  TimeDomainPage* timeDomain_ = nullptr;
+  AliasingPage* aliasing_ = nullptr;
 };
 
 }  // namespace tapsmith
