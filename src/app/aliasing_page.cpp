@@ -1,5 +1,6 @@
 #include "app/aliasing_page.h"
 
+#include "app/frequency_page.h"
 #include "app/frequency_page_layout.h"
 #include "app/main_window.h"
 #include "app/window_controls.h"
@@ -22,6 +23,7 @@ AliasingPage::AliasingPage(MainWindow& window, Zell_Window* page)
   decimation_ = MakeIntegerField(panel, 68, 26, 40, 18, kDecimationLimits, OnDecimation, this);
   view_ = new AliasingView(panel, 0, kPageViewsTop, width, height - kPageViewsTop);
   view_->AddPlotFlags(kPlotHorizontalAutoStep | kPlotVerticalAutoStep);
+  view_->SetVerticalLabelWidth(kLevelLabelWidth);
   view_->Show();
   ApplyScale();
   ShowDecimation();

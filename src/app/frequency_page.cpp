@@ -26,6 +26,7 @@ FrequencyPage::FrequencyPage(MainWindow& window, Zell_Window* page)
     auto* plot = new ResponseView(panel, 0, kPageViewsTop, width, height - kPageViewsTop,
                                   view == kModuleView ? ResponseKind::kModule : ResponseKind::kPhase);
     plot->AddPlotFlags(kPlotHorizontalAutoStep | kPlotVerticalAutoStep);
+    plot->SetVerticalLabelWidth(kLevelLabelWidth);
     plot->SetFilter(&session.Design(view));
     plot->SetSharedSums(&sums_);
     plot->onFirstChange.Set(OnMarkerDragged, this);

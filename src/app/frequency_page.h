@@ -20,6 +20,10 @@ class MainWindow;
 class ResponseView;
 class Zell_TextButton;
 
+// Pixels of the level labels left of the plots on the frequency and aliasing
+// pages: one width for both frequency views keeps their axes in line.
+inline constexpr int32_t kLevelLabelWidth = 46;
+
 class FrequencyPage final : public Zell_Window {
  public:
   FrequencyPage(MainWindow& window, Zell_Window* page);
