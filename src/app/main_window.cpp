@@ -5,7 +5,7 @@
 #include "app/frequency_page.h"
 #include "app/main_menu.h"
 #include "app/parameter_column.h"
-#include "app/program_icon.h"
+#include "app/app_icon_pixels.h"
 #include "app/time_domain_page.h"
 #include "toolkit/message_box.h"
 #include "toolkit/zell_menu.h"
@@ -15,6 +15,15 @@ namespace tapsmith {
 namespace {
 
 constexpr const char* kPageTitles[3] = {"Frequency domain", "Time domain", "Aliasing"};
+
+// The window manager scales the icon to what it shows; 48 pixels suit a
+// task bar and a title bar alike.
+constexpr int kWindowIconSize = 48;
+
+const WindowIcon& ProgramIcon() {
+  static const WindowIcon icon = {AppIconPixels(kWindowIconSize), kWindowIconSize, kWindowIconSize};
+  return icon;
+}
 
 }  // namespace
 
