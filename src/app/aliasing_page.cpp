@@ -43,6 +43,11 @@ void AliasingPage::Resize(int32_t newWidth, int32_t newHeight) {
 }
 
 void AliasingPage::Compute() {
+  if (!IsVisibleChain()) {
+    stale_ = true;
+    return;
+  }
+  stale_ = false;
   const FilterSession& session = window_.Session();
   const FirFilter& design = session.Module();
   AliasingRequest request;
@@ -55,6 +60,10 @@ void AliasingPage::Compute() {
   view_->Compute(request);
   zoom_->Zoom().SetFullRange(0.0, view_->Curves().Span());
   ApplyVisibleRange();
+}
+
+void AliasingPage::ComputeIfStale() {
+  if (stale_) Compute();
 }
 
 void AliasingPage::ShowDecimation() { ShowInteger(decimation_, window_.Session().Fields().aliasingDecimation); }

@@ -27,8 +27,12 @@ class AliasingPage final : public Zell_Window {
   void Resize(int32_t newWidth, int32_t newHeight) override;
 
   // Computes the curves again from the session (a new design, data format,
-  // decimation or scale, or a new width of the view).
+  // decimation or scale, or a new width of the view). While the page is not
+  // shown the work waits for ComputeIfStale: a hidden page's curves cost
+  // the edits of a long filter milliseconds nobody sees.
   void Compute();
+  // The page is shown: the curves follow the edits made meanwhile.
+  void ComputeIfStale();
   // Shows the session's aliasing decimation.
   void ShowDecimation();
   void LayOut();
@@ -50,6 +54,7 @@ class AliasingPage final : public Zell_Window {
 
   MainWindow& window_;
   ModuleScale scale_;
+  bool stale_ = false;
   AliasingView* view_ = nullptr;
   Zell_Label* moduleLabel_ = nullptr;
   LimitFields* limits_ = nullptr;

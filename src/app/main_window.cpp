@@ -85,8 +85,13 @@ void MainWindow::BuildPages() {
   frequency_ = new FrequencyPage(*this, pages_->Page(0));
   timeDomain_ = new TimeDomainPage(*this, pages_->Page(1));
   aliasing_ = new AliasingPage(*this, pages_->Page(2));
+  pages_->onSelect.Set(OnPageSelected, this);
   pages_->SelectPage(0);
   pages_->Show();
+}
+
+void MainWindow::OnPageSelected(void* context, Zell_Window*) {
+  static_cast<MainWindow*>(context)->aliasing_->ComputeIfStale();
 }
 
 void MainWindow::StoreSettings() {
@@ -153,7 +158,10 @@ void MainWindow::OnResized() {
   if (timeDomain_) timeDomain_->LayOut();
 }
 
-void MainWindow::SelectPage(uint32_t page) { pages_->SelectPage(static_cast<int32_t>(page)); }
+void MainWindow::SelectPage(uint32_t page) {
+  pages_->SelectPage(static_cast<int32_t>(page));
+  aliasing_->ComputeIfStale();
+}
 
 bool MainWindow::OnKey(KeyKind kind, uint32_t key) {
   if (menu_ && menu_->Bar()->OnKey(kind, key)) return true;

@@ -100,6 +100,7 @@ class MainWindow final : public Zell_FrameWindow {
 
  private:
   void BuildPages();
+  static void OnPageSelected(void* context, Zell_Window* sender);
   void ApplyRefresh();
   void RememberRestoredPlacement();
   void StoreSettings();

@@ -264,6 +264,22 @@ TEST_F(MainWindowBehaviour, DraggingTheCutoffMarkerRedesigns) {
   EXPECT_EQ(window.Frequency().View(kPhaseView)->MarkerValue(MarkerAxis::kHorizontal, 0), upper);
 }
 
+TEST_F(MainWindowBehaviour, TheAliasingPageShowsTheEditsMadeWhileItWasHidden) {
+  MainWindow& window = Open();
+  window.RunHandler([](FilterSession& session) { session.ChangeAliasingDecimation(3); });
+  window.RunHandler([](FilterSession& session) { session.ChangeSamplingRate(48000); });
+  window.SelectPage(2);
+  FlushMessages();
+  const AliasingCurves& curves = window.Aliasing().View()->Curves();
+  EXPECT_EQ(curves.BandCount(), 3u);
+  EXPECT_DOUBLE_EQ(curves.Span(), 48000.0 / 6);
+  EXPECT_EQ(window.Aliasing().DecimationField()->Value(), 3);
+  // While shown, every edit computes the curves at once.
+  TypeInto(window.Aliasing().DecimationField(), "2");
+  EXPECT_EQ(curves.BandCount(), 2u);
+  EXPECT_DOUBLE_EQ(window.Aliasing().View()->Right(), 12000.0);
+}
+
 TEST_F(MainWindowBehaviour, AnUnreadableImportIsToldAndChangesNothing) {
   MainWindow& window = Open();
   AnswerMessageBoxes();
