@@ -1,11 +1,11 @@
 #include "app/main_window.h"
 
 #include "app/aliasing_page.h"
+#include "app/app_icon_pixels.h"
 #include "app/file_commands.h"
 #include "app/frequency_page.h"
 #include "app/main_menu.h"
 #include "app/parameter_column.h"
-#include "app/app_icon_pixels.h"
 #include "app/time_domain_page.h"
 #include "toolkit/message_box.h"
 #include "toolkit/zell_menu.h"
