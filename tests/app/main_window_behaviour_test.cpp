@@ -3,7 +3,9 @@
 // limits and zoom; the menu's option; refusals and failures told in boxes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <string>
 
 #include "app/aliasing_page.h"
 #include "app/file_commands.h"
@@ -278,6 +280,36 @@ TEST_F(MainWindowBehaviour, TheAliasingPageShowsTheEditsMadeWhileItWasHidden) {
   TypeInto(window.Aliasing().DecimationField(), "2");
   EXPECT_EQ(curves.BandCount(), 2u);
   EXPECT_DOUBLE_EQ(window.Aliasing().View()->Right(), 12000.0);
+}
+
+TEST_F(MainWindowBehaviour, FileCommandsTellWhatTheyCouldNotDo) {
+  MainWindow& window = Open();
+  AnswerMessageBoxes();
+  testing::TemporaryFolder folder;
+  const std::string taps = folder.File("taps.txt");
+  window.Menu().SaveTaps(taps.c_str(), 7);
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_EQ(window.Menu().SelectedExportFormat(), 7u);
+  const std::string text = testing::ReadWholeFile(taps);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 31);
+
+  // A folder where the file should be: nothing written, the path and the reason told.
+  const std::string folderPath = folder.File("sub");
+  testing::WriteWholeFile(folder.File("sub"), "");
+  const std::string blocked = folderPath + "/taps.dat";
+  window.Menu().SaveTaps(blocked.c_str(), 0);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_NE(boxes_[0].find(blocked), std::string::npos) << boxes_[0];
+  EXPECT_EQ(window.Menu().SelectedExportFormat(), 0u);
+
+  // Loaded taps are no design: the export says nothing was written.
+  const double loaded[] = {0.5, 0.25};
+  window.RunHandler([&](FilterSession& session) { session.LoadTaps(loaded, 2, 0); });
+  const std::string configuration = folder.File("loaded.flt");
+  window.Menu().ExportFilter(configuration.c_str());
+  ASSERT_EQ(boxes_.size(), 2u);
+  EXPECT_NE(boxes_[1].find("nothing was written"), std::string::npos) << boxes_[1];
+  EXPECT_TRUE(testing::ReadWholeFile(configuration).empty());
 }
 
 TEST_F(MainWindowBehaviour, AnUnreadableImportIsToldAndChangesNothing) {
