@@ -3,6 +3,7 @@
 #include "app/file_commands.h"
 #include "app/main_window.h"
 #include "exchange/export_formats.h"
+#include "toolkit/file_dialog.h"
 #include "toolkit/zell_menu.h"
 
 namespace tapsmith {
@@ -21,11 +22,10 @@ MainMenu::MainMenu(MainWindow& window) : window_(window) {
   file_ = MakePopup(&window);
   MenuItem* load = file_->AddCommand("Load taps...");
   load->itemEnabled = 0;  // the taps load dialog is not part of this window yet
-  // The file commands wait for the toolkit's file dialog.
-  file_->AddCommand("Save taps as...")->itemEnabled = 0;
+  file_->AddCommand("Save taps as...");
   file_->AddSeparator();
-  file_->AddCommand("Export filter...")->itemEnabled = 0;
-  file_->AddCommand("Import filter...")->itemEnabled = 0;
+  file_->AddCommand("Export filter...");
+  file_->AddCommand("Import filter...");
   file_->AddSeparator();
   file_->AddCommand("Exit");
   for (int32_t i = 0; i < file_->ItemCount(); ++i) file_->Item(i)->onItem.Set(OnFileItem, this);
@@ -84,9 +84,30 @@ void MainMenu::ImportFilter(const char* path) {
   window_.ShowCommandMessage(message);
 }
 
+void MainMenu::AskAndSaveTaps() {
+  tapsRequest_.filterIndex = static_cast<int32_t>(exportFormat_);
+  if (!ShowFileDialog(tapsRequest_, &window_, true) || tapsRequest_.fileNames.empty()) return;
+  // The confirmed file type is remembered even when the file cannot be written.
+  SaveTaps(tapsRequest_.fileNames.front().CStr(), static_cast<uint32_t>(tapsRequest_.filterIndex));
+}
+
+bool MainMenu::AskConfigurationPath(bool save) {
+  configurationRequest_.flags = kFileNoChangeDir | kFilePathMustExist | (save ? kFileNoReadOnlyReturn : 0u);
+  return ShowFileDialog(configurationRequest_, &window_, save) && !configurationRequest_.fileNames.empty();
+}
+
 void MainMenu::OnFileItem(void* context, Zell_Window*, int32_t index) {
   auto* self = static_cast<MainMenu*>(context);
   switch (index) {
+    case kSaveTaps:
+      self->AskAndSaveTaps();
+      break;
+    case kExportFilter:
+      if (self->AskConfigurationPath(true)) self->ExportFilter(self->configurationRequest_.fileNames.front().CStr());
+      break;
+    case kImportFilter:
+      if (self->AskConfigurationPath(false)) self->ImportFilter(self->configurationRequest_.fileNames.front().CStr());
+      break;
     case kExit:
       self->window_.Close();
       break;

@@ -50,6 +50,10 @@ class MainMenu : public ZoneObject {
  private:
   static void OnFileItem(void* context, Zell_Window* sender, int32_t index);
   static void OnExponential(void* context, Zell_Window* sender, int32_t index);
+  // Asks for a file in the save dialog and saves the taps there.
+  void AskAndSaveTaps();
+  // Asks for a configuration file name; false when cancelled.
+  bool AskConfigurationPath(bool save);
 
   MainWindow& window_;
   Zell_Menu* bar_ = nullptr;

@@ -209,10 +209,10 @@ TEST_F(MainWindowLayout, TheMenuBarHasEveryItem) {
   };
   const Item items[] = {
       {menu.FileMenu(), 0, MenuItemKind::kCommand, "Load taps...", false},
-      {menu.FileMenu(), 1, MenuItemKind::kCommand, "Save taps as...", false},
+      {menu.FileMenu(), 1, MenuItemKind::kCommand, "Save taps as...", true},
       {menu.FileMenu(), 2, MenuItemKind::kSeparator, "", true},
-      {menu.FileMenu(), 3, MenuItemKind::kCommand, "Export filter...", false},
-      {menu.FileMenu(), 4, MenuItemKind::kCommand, "Import filter...", false},
+      {menu.FileMenu(), 3, MenuItemKind::kCommand, "Export filter...", true},
+      {menu.FileMenu(), 4, MenuItemKind::kCommand, "Import filter...", true},
       {menu.FileMenu(), 5, MenuItemKind::kSeparator, "", true},
       {menu.FileMenu(), 6, MenuItemKind::kCommand, "Exit", true},
       {menu.OptionsMenu(), 0, MenuItemKind::kCheck, "Exponential floating-point format", true},

@@ -129,6 +129,25 @@ file_menu() {
   while ((steps-- > 0)); do xdotool key Down; done
   xdotool key Return
 }
+# The file dialog: waits for it, types the path over its name field and
+# presses Enter; then waits for the dialog to go.
+choose_file() {
+  local title=$1 path=$2
+  wait_until 10 "the dialog \"$title\"" visible_named "^$title\$" || { fail "no dialog \"$title\""; return 1; }
+  xdotool key ctrl+l Home shift+End
+  xdotool type --delay 5 "$path"
+  xdotool key Return
+  wait_until 10 "the dialog to close" dialog_gone "$title" || fail "the dialog \"$title\" stayed open"
+}
+dialog_gone() { ! visible_named "^$1\$" >/dev/null; }
+# File > Export filter... into a file.
+export_filter() {
+  file_menu 1
+  choose_file "Select The Filter Configuration File Name" "$1"
+  wait_until 10 "the exported configuration" file_written "$1" || fail "Export filter wrote no $1"
+}
+# The specification a configuration file holds, as the command line prints it.
+spec_of() { "$TAPSMITH" design --import "$1" --print-spec 2>/dev/null; }
 changed_from() { [[ "$(region_sum "$2" "$3" "$4" "$5")" != "$1" ]]; }
 same_as() { [[ "$(region_sum "$2" "$3" "$4" "$5")" == "$1" ]]; }
 window_size_is() { [[ "$(geometry | cut -d' ' -f3-4)" == "$1 $2" ]]; }
@@ -186,6 +205,28 @@ wait_until 10 "the scroll bar" changed_from "$bottom" $barX "$barY" "$barW" 10 |
 click $((width - 34)) 51
 wait_until 10 "the scroll bar to go" same_as "$bottom" $barX "$barY" "$barW" 10 || fail "zooming out did not restore the page"
 
+# ---- Files through the dialogs ---------------------------------------------
+# The design as it is now, and the taps saved in the first format (raw 64-bit
+# floats), byte for byte what the command line saves for that design.
+export_filter "$WORK/design.flt"
+grep -q '^\[Main\]' "$WORK/design.flt" || fail "the exported configuration has no section [Main]"
+file_menu 0
+choose_file "Select The Destination File Name" "$WORK/taps.dat"
+wait_until 10 "the saved taps" file_written "$WORK/taps.dat" || fail "Save taps wrote no file"
+"$TAPSMITH" design --import "$WORK/design.flt" --save-taps "$WORK/reference.dat" 0 2>/dev/null ||
+  fail "the command line could not save the reference taps"
+cmp -s "$WORK/taps.dat" "$WORK/reference.dat" || fail "the saved taps differ from the command line's"
+
+# Importing a configuration applies it: exported again, it is the same.
+before=$(region_sum $plotX $plotY $plotW $plotH)
+file_menu 2
+choose_file "Select The Filter Configuration File Name" "$FIXTURES/band_pass.flt"
+wait_until 10 "the imported design" changed_from "$before" $plotX $plotY $plotW $plotH ||
+  fail "importing a configuration did not change the module curve"
+export_filter "$WORK/imported.flt"
+cmp -s <(spec_of "$WORK/imported.flt") "$FIXTURES/band_pass_spec.txt" ||
+  fail "the imported configuration exported as $(spec_of "$WORK/imported.flt")"
+
 # ---- Closing and starting again --------------------------------------------
 xdotool windowmove "$window" 150 120
 wait_until 10 "the window moved" window_place_is 150 120 || fail "the window did not move to 150, 120"
@@ -194,16 +235,23 @@ file_menu 3  # Exit
 wait_until 20 "the program to end" program_ended || fail "Exit did not end the program"
 settings=$XDG_CONFIG_HOME/Veltrano/Tapsmith.reg
 [[ -s $settings ]] || fail "closing stored no settings"
-grep '"Upper cutoff frequency"' "$settings" >"$WORK/design-before" 2>/dev/null
-grep -q '"Upper cutoff frequency"="1500.000000"' "$settings" && fail "the dragged cut-off was not stored"
 
 start_program
 read -r left2 top2 width2 height2 < <(geometry)
 [[ "$left2 $top2 $width2 $height2" == "$left $top $width $height" ]] ||
   fail "placement $left2 $top2 $width2 $height2 after a restart, $left $top $width $height before"
+export_filter "$WORK/restarted.flt"
+cmp -s <(spec_of "$WORK/restarted.flt") "$FIXTURES/band_pass_spec.txt" || fail "the design changed over a restart"
 file_menu 3
 wait_until 20 "the program to end" program_ended || fail "Exit did not end the second run"
-grep '"Upper cutoff frequency"' "$settings" | cmp -s - "$WORK/design-before" || fail "the design changed over a restart"
+
+# A configuration named on the command line is imported at start-up.
+start_program "$WORK/design.flt"
+export_filter "$WORK/started.flt"
+cmp -s <(spec_of "$WORK/started.flt") <(spec_of "$WORK/design.flt") ||
+  fail "tapsmith FILE.flt did not open with that design"
+file_menu 3
+wait_until 20 "the program to end" program_ended || fail "Exit did not end the third run"
 
 if ((failures > 0)); then
   echo "$failures main window check(s) failed"
