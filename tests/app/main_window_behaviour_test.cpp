@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/aliasing_page.h"
 #include "app/file_commands.h"
@@ -17,6 +18,7 @@
 #include "app/time_domain_page.h"
 #include "plots/response_view.h"
 #include "plots/taps_views.h"
+#include "toolkit/file_dialog.h"
 #include "toolkit/message_box.h"
 #include "toolkit/zell_button.h"
 #include "toolkit/zell_drop_down.h"
@@ -310,6 +312,48 @@ TEST_F(MainWindowBehaviour, FileCommandsTellWhatTheyCouldNotDo) {
   ASSERT_EQ(boxes_.size(), 2u);
   EXPECT_NE(boxes_[1].find("nothing was written"), std::string::npos) << boxes_[1];
   EXPECT_TRUE(testing::ReadWholeFile(configuration).empty());
+}
+
+TEST_F(MainWindowBehaviour, SaveTapsAsRemembersTheConfirmedFileType) {
+  MainWindow& window = Open();
+  testing::TemporaryFolder folder;
+  const std::string path = folder.File("taps");
+  std::vector<int32_t> typesShown;
+  struct Driver {
+    std::string path;
+    std::vector<int32_t>* typesShown;
+    bool cancel;
+  } driver{path, &typesShown, false};
+  SetModalRunObserver(
+      [](void* context, Zell_Window* w) {
+        auto* driver = static_cast<Driver*>(context);
+        auto* dialog = dynamic_cast<Zell_FileDialog*>(w);
+        if (!dialog) return;
+        Zell_DropDown* types = dialog->TypeDropDown();
+        driver->typesShown->push_back(types->Selected());
+        if (driver->cancel) {
+          dialog->EndModal(Zell_FileDialog::kCancelled);
+          return;
+        }
+        types->SelectItem(8);  // "Text signed integer data (*.txt)", as the user picks it
+        types->onChange(types);
+        dialog->NameField()->SetText(driver->path);
+        dialog->Accept();
+      },
+      &driver);
+  window.Menu().FileMenu()->Item(MainMenu::kSaveTaps)->onItem(window.Menu().FileMenu(), MainMenu::kSaveTaps);
+  FlushMessages();
+  ASSERT_EQ(typesShown.size(), 1u);
+  EXPECT_EQ(typesShown[0], 0);  // the first run starts on the first format
+  EXPECT_EQ(window.Menu().SelectedExportFormat(), 8u);
+  const std::string text = testing::ReadWholeFile(path + ".txt");  // the type's extension was added
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 31);
+
+  driver.cancel = true;  // the next dialog opens on it; cancelling keeps it
+  window.Menu().FileMenu()->Item(MainMenu::kSaveTaps)->onItem(window.Menu().FileMenu(), MainMenu::kSaveTaps);
+  ASSERT_EQ(typesShown.size(), 2u);
+  EXPECT_EQ(typesShown[1], 8);
+  EXPECT_EQ(window.Menu().SelectedExportFormat(), 8u);
 }
 
 TEST_F(MainWindowBehaviour, AnUnreadableImportIsToldAndChangesNothing) {
