@@ -62,9 +62,12 @@ MainWindow::MainWindow(const MainWindowOptions& options)
   session_.ApplySpecification(settings_.Record().filter);
   ApplyRefresh();
 
+  // A window closed maximised opens maximised over its restored place. Asked
+  // before it is shown, the window manager maximises it as it maps it: asked
+  // after, the request can reach it before it manages the window, and be lost.
+  if (options_.useStoredSettings && settings_.StoredMaximised()) Maximize();
   Show();
   OnResized();
-  if (options_.useStoredSettings && settings_.StoredMaximised()) Maximize();
 }
 
 MainWindow::~MainWindow() {
