@@ -19,7 +19,12 @@ constexpr int32_t kFieldTop = 18;
 constexpr int32_t kLabelHeight = 14;
 constexpr int32_t kTapsRowHeight = 16;
 
-// The group frame's contents sit inside its bevel at these offsets.
+// A selector repaints whenever it is told its item; most refreshes leave it.
+void ShowItem(Zell_DropDown* selector, uint32_t index) {
+  if (selector->Selected() != static_cast<int32_t>(index)) selector->SelectItem(static_cast<int32_t>(index));
+}
+
+// A selector of one of the column's lists, shown.
 Zell_DropDown* MakeSelector(Zell_Window* parent, int32_t x, int32_t y, int32_t width,
                             WindowCallback<>::Function onChange, void* context) {
   auto* selector = new Zell_DropDown(parent, x, y, width, kFieldHeight);
@@ -92,8 +97,8 @@ Zell_GroupFrame* ParameterColumn::MakeGroup(Group group, int32_t x, int32_t y, i
 }
 
 void ParameterColumn::ShowFields(const SessionFields& fields) {
-  shape_->SelectItem(static_cast<int32_t>(fields.shapeIndex));
-  windowFunction_->SelectItem(static_cast<int32_t>(fields.windowIndex));
+  ShowItem(shape_, fields.shapeIndex);
+  ShowItem(windowFunction_, fields.windowIndex);
   ShowInteger(firSize_, fields.firSize);
   ShowInteger(cicOrder_, fields.cicOrder);
   ShowInteger(decimation_, fields.decimation);
@@ -103,7 +108,7 @@ void ParameterColumn::ShowFields(const SessionFields& fields) {
   ShowNumber(ramp_, fields.ramp);
   ShowNumber(gainLinear_, fields.gainLinear);
   ShowNumber(gainDecibels_, fields.gainDecibels);
-  dataFormat_->SelectItem(static_cast<int32_t>(fields.dataFormat));
+  ShowItem(dataFormat_, fields.dataFormat);
 }
 
 void ParameterColumn::EnableGroups(uint32_t groups) {
