@@ -4,24 +4,23 @@
 #include "app/frequency_page_layout.h"
 #include "app/main_window.h"
 #include "app/window_controls.h"
-#include "toolkit/zell_integer_field.h"
-#include "toolkit/zell_button.h"
 #include "model/field_limits.h"
 #include "plots/taps_views.h"
+#include "toolkit/zell_button.h"
+#include "toolkit/zell_integer_field.h"
 
 namespace tapsmith {
 
 AliasingPage::AliasingPage(MainWindow& window, Zell_Window* page)
     : Zell_Window(page, 0, 0, page->width, page->height, 0), window_(window) {
   SetOptions(AnchorWidth | AnchorHeight);
-  Zell_Window* panel = this;
-  moduleLabel_ = MakeLabel(panel, 4, 4, 40, 18, "Module");
-  limits_ = new LimitFields(panel, 48, 117, 18, 139, 4, 65, OnLimits, this);
-  linearBox_ = MakeCheckBox(panel, 208, 4, 50, 18, "Linear", false, OnLinearBox, this);
-  zoom_ = new ZoomControls(panel, OnZoom, this);
-  decimationLabel_ = MakeLabel(panel, 4, 26, 60, 18, "Decimation");
-  decimation_ = MakeIntegerField(panel, 68, 26, 40, 18, kDecimationLimits, OnDecimation, this);
-  view_ = new AliasingView(panel, 0, kPageViewsTop, width, height - kPageViewsTop);
+  moduleLabel_ = MakeLabel(this, 4, 4, 40, 18, "Module");
+  limits_ = new LimitFields(this, 48, 117, 18, 139, 4, 65, OnLimits, this);
+  linearBox_ = MakeCheckBox(this, 208, 4, 50, 18, "Linear", false, OnLinearBox, this);
+  zoom_ = new ZoomControls(this, OnZoom, this);
+  decimationLabel_ = MakeLabel(this, 4, 26, 60, 18, "Decimation");
+  decimation_ = MakeIntegerField(this, 68, 26, 40, 18, kDecimationLimits, OnDecimation, this);
+  view_ = new AliasingView(this, 0, kPageViewsTop, width, height - kPageViewsTop);
   view_->AddPlotFlags(kPlotHorizontalAutoStep | kPlotVerticalAutoStep);
   view_->SetVerticalLabelWidth(kLevelLabelWidth);
   view_->Show();

@@ -3,27 +3,26 @@
 #include "app/frequency_page_layout.h"
 #include "app/main_window.h"
 #include "app/window_controls.h"
-#include "toolkit/zell_button.h"
 #include "plots/response_view.h"
+#include "toolkit/zell_button.h"
 
 namespace tapsmith {
 
 FrequencyPage::FrequencyPage(MainWindow& window, Zell_Window* page)
     : Zell_Window(page, 0, 0, page->width, page->height, 0), window_(window) {
   SetOptions(AnchorWidth | AnchorHeight);
-  Zell_Window* panel = this;
-  moduleBox_ = MakeCheckBox(panel, 4, 4, 50, 18, "Module", true, OnViewBox, this);
-  moduleLimits_ = new LimitFields(panel, 58, 127, 18, 149, 4, 65, OnModuleLimits, this);
-  linearBox_ = MakeCheckBox(panel, 218, 4, 50, 18, "Linear", false, OnLinearBox, this);
-  phaseBox_ = MakeCheckBox(panel, 4, 26, 50, 18, "Phase", false, OnViewBox, this);
-  phaseLimits_ = new LimitFields(panel, 58, 127, 18, 149, 26, 65, OnPhaseLimits, this);
+  moduleBox_ = MakeCheckBox(this, 4, 4, 50, 18, "Module", true, OnViewBox, this);
+  moduleLimits_ = new LimitFields(this, 58, 127, 18, 149, 4, 65, OnModuleLimits, this);
+  linearBox_ = MakeCheckBox(this, 218, 4, 50, 18, "Linear", false, OnLinearBox, this);
+  phaseBox_ = MakeCheckBox(this, 4, 26, 50, 18, "Phase", false, OnViewBox, this);
+  phaseLimits_ = new LimitFields(this, 58, 127, 18, 149, 26, 65, OnPhaseLimits, this);
   phaseLimits_->SetRules(kPhaseLimits);
   phaseLimits_->Show(phase_);
-  zoom_ = new ZoomControls(panel, OnZoom, this);
+  zoom_ = new ZoomControls(this, OnZoom, this);
 
   FilterSession& session = window.Session();
   for (const SessionView view : {kModuleView, kPhaseView}) {
-    auto* plot = new ResponseView(panel, 0, kPageViewsTop, width, height - kPageViewsTop,
+    auto* plot = new ResponseView(this, 0, kPageViewsTop, width, height - kPageViewsTop,
                                   view == kModuleView ? ResponseKind::kModule : ResponseKind::kPhase);
     plot->AddPlotFlags(kPlotHorizontalAutoStep | kPlotVerticalAutoStep);
     plot->SetVerticalLabelWidth(kLevelLabelWidth);

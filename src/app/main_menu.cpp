@@ -63,6 +63,12 @@ MainMenu::MainMenu(MainWindow& window) : window_(window) {
   configurationRequest_.title = TextString(kConfigurationDialogTitle);
 }
 
+MainMenu::~MainMenu() {
+  delete file_;
+  delete options_;
+  delete help_;
+}
+
 void MainMenu::ShowExponential(bool exponential) { options_->SetItemChecked(0, exponential); }
 
 void MainMenu::SaveTaps(const char* path, uint32_t formatIndex) {

@@ -21,6 +21,8 @@ inline constexpr int32_t kMenuBarHeight = 18;
 class MainMenu : public ZoneObject {
  public:
   explicit MainMenu(MainWindow& window);
+  // Closes the pop-up menus, whose items call back into this object.
+  ~MainMenu();
 
   // The "Exponential floating-point format" item's check mark.
   void ShowExponential(bool exponential);
