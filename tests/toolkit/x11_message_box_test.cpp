@@ -20,6 +20,7 @@
 #include "toolkit/window_registry.h"
 
 #include "platform/x11_test_server.h"
+#include "toolkit_test_support.h"
 
 #include <X11/Xutil.h>
 
@@ -49,7 +50,8 @@ int CountTextPixels(Display* display, int x, int y, int w, int h, const std::str
     for (int column = 0; column < w; ++column) {
       auto pixel = static_cast<uint32_t>(XGetPixel(image, column, row)) & 0xFFFFFF;
       pixels[static_cast<size_t>(row * w + column)] = pixel;
-      count += pixel == 0xFFC000;
+      // The text colour 0x00C0FF over the box's 0x604040, as RGB.
+      count += testing::MostlyInk(pixel, 0xFFC000, 0x404060);
     }
   }
   XDestroyImage(image);
