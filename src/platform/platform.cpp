@@ -45,7 +45,7 @@ bool InitialisePlatform(PlatformKind kind) {
     return false;
   }
   state.queue = queue;
-  state.backEnd = backEnd;
+  state.backEnd = CheckGuiThread(backEnd);
   return true;
 }
 

@@ -407,6 +407,9 @@ ClipboardResult GetClipboardText(ZoneVector<char16_t>& out);
 uint32_t TickCount();
 // The calling thread's system id. Any thread.
 uint32_t CurrentThreadId();
+// How many calls reached the back end from a thread other than the GUI
+// thread: a fault, which debug and sanitizer builds stop at. Any thread.
+uint32_t PlatformCallsOffGuiThread();
 
 // Opens a URL, a "mailto:" address or a file with the desktop's handler
 // (xdg-open, or the command named by TAPSMITH_OPEN), started detached; the

@@ -107,6 +107,11 @@ class PlatformBackEnd : public ZoneObject {
 };
 
 PlatformBackEnd* CreateHeadlessBackEnd();
+// Wraps a back end so that each call checks it comes from the calling
+// (GUI) thread; takes ownership. State().backEnd holds the wrapper.
+PlatformBackEnd* CheckGuiThread(PlatformBackEnd* backEnd);
+// The running back end itself (for tests that reach into it), or null.
+PlatformBackEnd* RunningBackEnd();
 #if TAPSMITH_HAVE_X11
 // Null when no display can be opened.
 PlatformBackEnd* CreateX11BackEnd();

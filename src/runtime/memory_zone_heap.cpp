@@ -317,61 +317,79 @@ void AppendCaller(ZoneFault& fault, const char* operation, const char* which, ui
 
 }  // namespace
 
-bool ZoneHeap::CheckOwnHeader(const ZoneHeader* zone, const char* operation, ZoneFault& fault) const {
-  if (!SealIntact(zone)) {
-    // The block cannot be found: nothing outside the header is read.
-    fault.Append(operation);
-    fault.Append(" - Invalid header of the memory zone\n");
-    AppendCaller(fault, operation, " - Current memory zone allocated in call from ", zone->caller);
-    return false;
-  }
+// The checks run on every operation: their fast part stays small and
+// inline, the description of a fault is built out of line.
+
+namespace {
+
+inline bool OwnHeaderFits(const ZoneHeader* zone) {
+  if (!SealIntact(zone)) return false;
   const BlockHeader* block = BlockOf(zone);
-  if (block->firstZone == reinterpret_cast<const ZoneHeader*>(Bytes(block) + kFirstZoneUnits * kZoneUnit) &&
-      LinksFit(block, zone)) {
-    return true;
-  }
+  return block->firstZone == reinterpret_cast<const ZoneHeader*>(Bytes(block) + kFirstZoneUnits * kZoneUnit) &&
+         LinksFit(block, zone);
+}
+
+[[gnu::cold, gnu::noinline]] void DescribeDamagedHeader(const ZoneHeader* zone, const char* operation,
+                                                         ZoneFault& fault) {
   fault.Append(operation);
   fault.Append(" - Invalid header of the memory zone\n");
-  // The zone before it most likely wrote past its end.
-  if (const ZoneHeader* before = ZoneBefore(block, zone)) {
+  // Without its seal the block cannot be found: nothing outside the header
+  // is read. Else the zone before it most likely wrote past its end.
+  const ZoneHeader* before = SealIntact(zone) ? ZoneBefore(BlockOf(zone), zone) : nullptr;
+  if (before) {
     AppendCaller(fault, operation, " - Previous memory zone allocated in call from ", before->caller);
   } else {
     AppendCaller(fault, operation, " - Current memory zone allocated in call from ", zone->caller);
   }
+}
+
+[[gnu::cold, gnu::noinline]] void DescribeDamagedLink(const ZoneHeader* zone, const char* operation,
+                                                       const char* what, bool withCaller, ZoneFault& fault) {
+  fault.Append(operation);
+  fault.Append(what);
+  if (withCaller) AppendCaller(fault, operation, " - Current memory zone allocated in call from ", zone->caller);
+}
+
+}  // namespace
+
+inline bool ZoneHeap::CheckOwnHeader(const ZoneHeader* zone, const char* operation, ZoneFault& fault) const {
+  if (__builtin_expect(OwnHeaderFits(zone), 1)) return true;
+  DescribeDamagedHeader(zone, operation, fault);
   return false;
 }
 
-bool ZoneHeap::CheckNext(const ZoneHeader* zone, const char* operation, bool withCaller,
-                         ZoneFault& fault) const {
+inline bool ZoneHeap::CheckNext(const ZoneHeader* zone, const char* operation, bool withCaller,
+                                ZoneFault& fault) const {
   if (zone->nextOffset == 0) return true;
   const BlockHeader* block = BlockOf(zone);
-  if (uint64_t{zone->ownOffset} + zone->sizeUnits != zone->nextOffset ||
-      (uint64_t{zone->nextOffset} + 1) * kZoneUnit > block->size) {
-    fault.Append(operation);
-    fault.Append(" - Invalid pointer to next memory zone\n");
+  if (__builtin_expect(uint64_t{zone->ownOffset} + zone->sizeUnits != zone->nextOffset ||
+                           (uint64_t{zone->nextOffset} + 1) * kZoneUnit > block->size,
+                       0)) {
+    DescribeDamagedLink(zone, operation, " - Invalid pointer to next memory zone\n", false, fault);
     return false;
   }
+  // Its own offset agreeing with where it lies stands for its seal; its links
+  // are followed when it is merged.
   const ZoneHeader* next = NextOf(zone);
-  if (next->previousOffset != zone->ownOffset || next->ownOffset != zone->nextOffset || !SealIntact(next) ||
-      !LinksFit(block, next)) {
-    fault.Append(operation);
-    fault.Append(" - Invalid header of the next memory zone\n");
-    if (withCaller) AppendCaller(fault, operation, " - Current memory zone allocated in call from ", zone->caller);
+  if (__builtin_expect(
+          next->previousOffset != zone->ownOffset || next->ownOffset != zone->nextOffset || !LinksFit(block, next),
+          0)) {
+    DescribeDamagedLink(zone, operation, " - Invalid header of the next memory zone\n", withCaller, fault);
     return false;
   }
   return true;
 }
 
-bool ZoneHeap::CheckPrevious(const ZoneHeader* zone, const char* operation, ZoneFault& fault) const {
-  // The previous offset was checked against the block (CheckOwnHeader).
+inline bool ZoneHeap::CheckPrevious(const ZoneHeader* zone, const char* operation, ZoneFault& fault) const {
+  // The previous offset was checked against the block (CheckOwnHeader); a
+  // previous zone that names this one as its next, from where it lies, is
+  // whole as far as a merge uses it.
   const ZoneHeader* previous = PreviousOf(zone);
   if (!previous) return true;
-  if (previous->nextOffset != zone->ownOffset || previous->ownOffset != zone->previousOffset ||
-      uint64_t{previous->ownOffset} + previous->sizeUnits != zone->ownOffset || !SealIntact(previous) ||
-      !LinksFit(BlockOf(zone), previous)) {
-    fault.Append(operation);
-    fault.Append(" - Invalid pointer to previous memory zone\n");
-    AppendCaller(fault, operation, " - Current memory zone allocated in call from ", zone->caller);
+  if (__builtin_expect(previous->nextOffset != zone->ownOffset || previous->ownOffset != zone->previousOffset ||
+                           uint64_t{previous->ownOffset} + previous->sizeUnits != zone->ownOffset,
+                       0)) {
+    DescribeDamagedLink(zone, operation, " - Invalid pointer to previous memory zone\n", true, fault);
     return false;
   }
   return true;

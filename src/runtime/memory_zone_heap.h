@@ -47,8 +47,7 @@ static_assert(sizeof(ZoneHeader) == kZoneHeaderBytes, "zone header must stay 32 
 // offset (or a pointer that was never a zone's) is recognised before the
 // block it names is read.
 inline uint32_t ZoneSeal(const ZoneHeader* zone, uint32_t ownOffset) {
-  return ownOffset ^ static_cast<uint32_t>(((reinterpret_cast<uintptr_t>(zone) >> 5) * 0x9E3779B97F4A7C15ull) >> 32) ^
-         0x5A0E5EA1u;
+  return ownOffset ^ static_cast<uint32_t>(reinterpret_cast<uintptr_t>(zone) >> 5) ^ 0x5A0E5EA1u;
 }
 
 struct BlockHeader {

@@ -9,9 +9,6 @@ namespace tapsmith {
 
 namespace {
 
-bool SameLook(const Pen& a, const Zell_Window& w) {
-  return a.style == w.penStyle && a.width == w.penWidth && a.colour == w.penColour;
-}
 
 Brush MakeBrush(BrushStyle style, ColourRef colour) {
   switch (style) {
@@ -71,7 +68,10 @@ uint32_t Blend(uint32_t a, uint32_t b, int32_t den, int32_t num) {
 
 void Zell_Window::SelectTools(uint32_t mask) {
   if ((mask & kStatePenSelected) && !(SetState(kStatePenSelected) & kStatePenSelected)) {
-    Zell_Window* owner = FindAncestor(this, [this](Zell_Window& a) { return a.pen && SameLook(a.pen->value, *this); });
+    Zell_Window* owner = FindAncestor(this, [this](Zell_Window& a) {
+      return a.pen && a.pen->value.style == penStyle && a.pen->value.width == penWidth &&
+             a.pen->value.colour == penColour;
+    });
     Pen value;
     if (owner) {
       value = owner->pen->value;

@@ -2,6 +2,7 @@
 // into the virtual operations, mouse routing by hit testing, keyboard focus,
 // mouse capture and typed surrogate pairs.
 #include "runtime/utf.h"
+#include "toolkit/gui_thread.h"
 #include "toolkit/window_registry.h"
 #include "toolkit/zell_window.h"
 
@@ -178,10 +179,8 @@ intptr_t Zell_Window::HandleMessage(uint32_t message, uintptr_t wParam, intptr_t
     case kMessageCaptureChanged:
       captureChild = nullptr;
       return 0;
-    case kMessageEnableWindow:
-      // Posted by SetEnabled off the GUI thread; applied here on it.
-      SetEnabled(wParam != 0);
-      InvalidateTree(true);
+    case kMessageGuiTask:
+      RunPostedGuiTask(wParam);
       return 0;
     default:
       break;

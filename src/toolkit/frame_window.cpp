@@ -40,11 +40,7 @@ intptr_t Zell_FrameWindow::HandleMessage(uint32_t message, uintptr_t wParam, int
 }
 
 void Zell_FrameWindow::SetEnabled(bool enable) {
-  if (NativeHandle() && CurrentThreadId() != ownerThread) {
-    // Counted on the GUI thread when the enable message arrives.
-    PostMessage(NativeHandle(), kMessageEnableWindow, enable ? 1 : 0);
-    return;
-  }
+  if (EnableOnGuiThread(enable)) return;  // counted there
   if (!enable) {
     ++disableCount;
     Zell_Window::SetEnabled(false);

@@ -3,6 +3,7 @@
 // dirty, and the children that may cover them, are painted again.
 #include <algorithm>
 
+#include "toolkit/gui_thread.h"
 #include "toolkit/message_box.h"
 #include "toolkit/zell_window.h"
 
@@ -91,9 +92,17 @@ void Zell_Window::Invalidate(bool mark) {
     w = a;
     break;
   }
-  if (w->nativeHandle && w->IsVisible() && !(w->SetState(kStateRepaintRequested) & kStateRepaintRequested)) {
+  if (!w->nativeHandle || !w->IsVisible() || (w->SetState(kStateRepaintRequested) & kStateRepaintRequested)) return;
+  if (OnGuiThreadOf(w)) {
     InvalidateNativeWindow(w->nativeHandle);
+    return;
   }
+  // From the repeat worker the request goes through the GUI thread, like
+  // every platform call made for the worker.
+  auto request = [](void*, Zell_Window* native) {
+    if (native->IsVisible()) InvalidateNativeWindow(native->NativeHandle());
+  };
+  if (!RunOnGuiThread(w, request, nullptr)) w->ClearState(kStateRepaintRequested);
 }
 
 void Zell_Window::InvalidateTree(bool mark) {

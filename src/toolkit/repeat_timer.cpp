@@ -19,8 +19,10 @@ struct RepeatTimer {
   std::atomic<bool> stop{false};
   WorkerThread worker;
   std::atomic<std::thread::id> workerId{};  // set by the worker itself
-  RepeatCallback callback = nullptr;
-  void* context = nullptr;
+  // Changed by the GUI thread only while no worker runs, or by the worker
+  // itself; read by StopRepeatFor from the GUI thread.
+  std::atomic<RepeatCallback> callback{nullptr};
+  std::atomic<void*> context{nullptr};
   std::atomic<uint32_t> interval{1000};
   RepeatClock* clock = nullptr;
   std::mutex control;  // start and stop from the GUI thread
@@ -46,7 +48,7 @@ void WorkerMain(void*) {
   RepeatClock& clock = Clock();
   while (!timer.stop.load()) {
     if (clock.Wait(timer.event, timer.interval.load()) || timer.stop.load()) break;
-    timer.callback(timer.context);
+    timer.callback.load()(timer.context.load());
   }
 }
 
@@ -63,16 +65,31 @@ void SetRepeatClock(RepeatClock* clock) { Timer().clock = clock; }
 
 bool StartRepeat(RepeatCallback callback, void* context, uint32_t interval) {
   RepeatTimer& timer = Timer();
+  if (timer.workerId.load() == std::this_thread::get_id()) {
+    // A tick hands the timer on (a submenu's delay ending in another
+    // repetition): the running worker goes on with the new callback. It
+    // cannot join itself, and the control lock may be held by a GUI thread
+    // that is joining it.
+    if (!callback) {
+      timer.stop.store(true);
+      return false;
+    }
+    timer.callback.store(callback);
+    timer.context.store(context);
+    timer.interval.store(interval);
+    timer.stop.store(false);
+    return true;
+  }
   std::lock_guard<std::mutex> lock(timer.control);
   StopLocked(timer);
-  timer.callback = callback;
-  timer.context = context;
+  timer.callback.store(callback);
+  timer.context.store(context);
   timer.interval.store(interval);
   timer.stop.store(false);
   if (!callback) return false;
   if (timer.worker.Start(&WorkerMain, nullptr)) return true;
-  timer.callback = nullptr;
-  timer.context = nullptr;
+  timer.callback.store(nullptr);
+  timer.context.store(nullptr);
   return false;
 }
 
@@ -92,7 +109,7 @@ void StopRepeatFor(const void* context) {
   RepeatTimer& timer = Timer();
   if (timer.workerId.load() == std::this_thread::get_id()) return;
   std::lock_guard<std::mutex> lock(timer.control);
-  if (timer.context == context && timer.worker.Running()) StopLocked(timer);
+  if (timer.context.load() == context && timer.worker.Running()) StopLocked(timer);
 }
 
 void SetRepeatInterval(uint32_t interval) { Timer().interval.store(interval); }

@@ -24,8 +24,9 @@ void SetRepeatClock(RepeatClock* clock);
 using RepeatCallback = void (*)(void* context);
 
 // Stops a running worker (and joins it), then starts a new one that calls
-// callback(context) every `interval` milliseconds. GUI thread. False when no
-// thread could be started: the callback is then never called.
+// callback(context) every `interval` milliseconds. GUI thread, or a tick on
+// the worker, which then goes on with the new callback. False when no thread
+// could be started (or the callback is null): it is then never called.
 [[nodiscard]] bool StartRepeat(RepeatCallback callback, void* context, uint32_t interval);
 // Stops and joins the worker. From the worker itself it only asks it to stop.
 void StopRepeat();

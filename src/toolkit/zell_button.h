@@ -45,7 +45,7 @@ class Zell_Button : public Zell_Window {
 
  protected:
   // The face colour of the last paint.
-  ColourRef FaceColour() const { return brushColour; }
+  ColourRef FaceColour() const { return BrushColour(); }
   // While the button has the focus: a dotted ring one pixel inside the face.
   void PaintFocusMark(ColourRef colour);
 

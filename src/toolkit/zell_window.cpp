@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "toolkit/gui_thread.h"
 #include "toolkit/message_pump.h"
 #include "toolkit/repeat_timer.h"
 #include "toolkit/window_registry.h"
@@ -123,6 +124,7 @@ Zell_Window::~Zell_Window() {
   }
   SetState(kStateClosing);
   WindowWatch::Forget(this);
+  ForgetGuiTasks(this);
   StopRepeatFor(this);
   ForgetHeldCharacter(this);
   if (IsNative()) UnregisterNative(this);
@@ -164,7 +166,13 @@ void Zell_Window::Unlink() {
 void Zell_Window::SetText(std::string_view utf8) {
   if (text.View() == utf8) return;
   text = TextString(utf8);
-  if (nativeHandle) SetWindowTitle(nativeHandle, utf8);
+  if (nativeHandle && OnGuiThreadOf(this)) {
+    SetWindowTitle(nativeHandle, utf8);
+  } else if (nativeHandle) {
+    // When nothing can carry it to the GUI thread the title keeps the old text.
+    static_cast<void>(RunOnGuiThread(this, [](void*, Zell_Window* w) { SetWindowTitle(w->nativeHandle, w->Text()); },
+                                     nullptr));
+  }
   Invalidate(true);
 }
 
@@ -184,16 +192,20 @@ bool Zell_Window::IsVisibleChain() const {
   return true;
 }
 
+bool Zell_Window::EnableOnGuiThread(bool enable) {
+  if (OnGuiThreadOf(this)) return false;
+  GuiTask task = enable ? [](void*, Zell_Window* w) { w->SetEnabled(true); }
+                        : [](void*, Zell_Window* w) { w->SetEnabled(false); };
+  // Without a native window to carry the task (never made) nothing shows the
+  // window; the flag alone keeps input away from it.
+  if (!RunOnGuiThread(this, task, nullptr)) enabled.store(enable ? 1 : 0, std::memory_order_release);
+  return true;
+}
+
 void Zell_Window::SetEnabled(bool enable) {
-  if ((enabled.load() != 0) == enable) return;
-  if (nativeHandle && CurrentThreadId() != ownerThread) {
-    PostMessage(nativeHandle, kMessageEnableWindow, enable ? 1 : 0);
-    return;
-  }
-  // Capture and focus belong to the GUI thread; disabled from the repeat
-  // worker (a value handler run by a spin arrow), a window keeps them until
-  // the GUI thread moves them, and a disabled focus child gets no keys.
-  if (!enable && CurrentThreadId() == ownerThread) {
+  if (EnableOnGuiThread(enable)) return;
+  if (IsEnabled() == enable) return;
+  if (!enable) {
     // Also when a descendant holds them: a disabled window's children take
     // no keys and no clicks either.
     Zell_Window* holder = root->captureChild;

@@ -6,8 +6,9 @@
 //
 // Threads: windows are created, painted and destroyed on the GUI thread.
 // `state` and `options` change only by atomic read-modify-write, so the
-// auto-repeat worker may set widget bits, Invalidate and SetEnabled (a native
-// window posts that to the GUI thread as message 0x8000).
+// auto-repeat worker may set widget bits, Invalidate, SetText and SetEnabled;
+// what these need of the platform is posted to the GUI thread
+// (toolkit/gui_thread.h). Everything else belongs to the GUI thread.
 #pragma once
 
 #include <atomic>
@@ -62,9 +63,6 @@ enum WindowStateBits : uint32_t {
   kStateFirstWidget = 0x10000,
 };
 
-// The toolkit's own message: enable (wParam 1) or disable (0) a native window,
-// posted when SetEnabled is called off the GUI thread.
-inline constexpr uint32_t kMessageEnableWindow = 0x8000;
 // The platform's rectangle-limiting message while the user drags a border
 // (wParam: SizingEdge, lParam: PlatformRect* of the client rectangle).
 inline constexpr uint32_t kMessageSizing = 0x0214;
@@ -154,12 +152,14 @@ class Zell_Window : public ZoneObject {
   Zell_Window* FocusChild() const { return root->focusChild; }
   Zell_Window* CaptureChild() const { return root->captureChild; }
   NativeWindow NativeHandle() const { return nativeHandle; }
+  uint32_t OwnerThread() const { return ownerThread; }
   bool IsNative() const { return nativeHandle != 0 || root == this; }
   uint32_t Flags() const { return flags; }
   bool HasFlag(uint32_t flag) const { return (flags & flag) != 0; }
 
   // ---- Text, geometry, visibility (zell_window.cpp, window_geometry.cpp) ----
   std::string_view Text() const { return text.View(); }
+  // Any thread; a native window's title follows on the GUI thread.
   void SetText(std::string_view utf8);
   void ToScreen(int32_t& px, int32_t& py) const;
   [[nodiscard]] bool MonitorArea(int32_t& px, int32_t& py, PlatformRect& rect) const;
@@ -172,6 +172,7 @@ class Zell_Window : public ZoneObject {
   void Hide();
   void Maximize();
   void Restore();
+  // SetEnabled from another thread takes effect when the GUI thread runs it.
   // This window's own enabled flag; IsEnabledChain adds the ancestors.
   bool IsEnabled() const { return enabled.load(std::memory_order_acquire) != 0; }
   bool IsEnabledChain() const;
@@ -229,6 +230,10 @@ class Zell_Window : public ZoneObject {
   void PaintImage(const PixelImage& image, int32_t dx, int32_t dy, int32_t dw, int32_t dh, int32_t sx, int32_t sy,
                   int32_t sw, int32_t sh);
   Font* FontOf();
+  // Of the selected font, once FontOf has run.
+  int32_t FontDescent() const { return fontDescent; }
+  ColourRef PenColour() const { return penColour; }
+  ColourRef BrushColour() const { return brushColour; }
   std::string_view FontFace() const { return fontFace.View(); }
   void CopyFont(const Zell_Window& from);
   void SetFont(std::string_view face, int32_t size, uint32_t style);
@@ -252,10 +257,7 @@ class Zell_Window : public ZoneObject {
   Surface* drawSurface = nullptr;  // only while painting
   uint32_t styleBits = 0;          // read; changed by SetStyleBits
   ColourRef backColour = 0x604040;
-  ColourRef brushColour = 0;
-  BrushStyle brushStyle = BrushStyle::kSolid;
   PlatformRect clipRect;  // the area being painted, in this window's coordinates
-  int32_t fontDescent = 0;
   int32_t fontSize = 11;
   uint32_t fontStyle = 0;  // bit 0 bold, bit 1 italic
   ColourRef frameColour = 0x604040;
@@ -274,12 +276,7 @@ class Zell_Window : public ZoneObject {
   int32_t restoreX = 0;
   int32_t restoreY = 0;
   int32_t restoreWidth = 0;
-  ColourRef penColour = 0;
-  PenStyle penStyle = PenStyle::kSolid;
-  int32_t penWidth = 1;
   int32_t tabIndex = 0;  // 0: not in the tab order
-  int64_t textColour = -1;
-  uint32_t ownerThread = 0;
   int32_t y = 0;
   float transparency = 0.0f;  // 0 opaque .. 1 invisible
   int32_t width = 0;
@@ -290,6 +287,8 @@ class Zell_Window : public ZoneObject {
   // Any bits; controls keep to their widget bits.
   uint32_t SetState(uint32_t bits) { return state.fetch_or(bits, std::memory_order_acq_rel); }
   uint32_t ClearState(uint32_t bits) { return state.fetch_and(~bits, std::memory_order_acq_rel); }
+  // Off the GUI thread: posts SetEnabled(enable) to it and returns true.
+  bool EnableOnGuiThread(bool enable);
   // The base translation of mouse messages into OnMouse on the routed target.
   void RouteMouse(MouseKind kind, uint32_t keys, int32_t mx, int32_t my, int32_t wheelDelta);
 
@@ -323,6 +322,16 @@ class Zell_Window : public ZoneObject {
   Zell_Window* parent = nullptr;
   std::atomic<uint32_t> state{kStateConstructing | kStateRepaintWhole};
   Zell_Window* root = nullptr;
+  // Drawing state of a paint pass, changed by SetPenLook, SetBrushLook,
+  // PaintRect, FontOf and SelectTextColour.
+  ColourRef brushColour = 0;
+  BrushStyle brushStyle = BrushStyle::kSolid;
+  int32_t fontDescent = 0;
+  ColourRef penColour = 0;
+  PenStyle penStyle = PenStyle::kSolid;
+  int32_t penWidth = 1;
+  int64_t textColour = -1;    // -1: none set on the surface yet
+  uint32_t ownerThread = 0;  // the thread that created the window: the GUI thread
 
   bool focused_ = false;         // OnFocus(true) was the last one delivered
   bool dropAfterPaint_ = false;  // resized while painting: the buffer goes at the end of the pass

@@ -424,6 +424,31 @@ TEST_F(HeadlessPlatform, OnlyAGrownWindowIsExposedAndTheImageKeepsItsTopLeft) {
   EXPECT_EQ(pixel, 2u) << "the image stays at the top left";
 }
 
+TEST_F(HeadlessPlatform, BackEndCallsFromAnotherThreadAreCaughtButPostingIsNot) {
+  NativeWindow window = Make(kWindowPopup, 0, 0, 10, 10);
+  uint32_t before = PlatformCallsOffGuiThread();
+  std::thread poster([window] {
+    EXPECT_TRUE(PostMessage(window, kMessageFirstPrivate));
+    InvalidateNativeWindow(window);
+    WakeMessageWait();
+  });
+  poster.join();
+  EXPECT_EQ(PlatformCallsOffGuiThread(), before);
+#if !defined(NDEBUG) || defined(TAPSMITH_SANITIZE)
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        std::thread caller([window] { SetWindowTitle(window, "elsewhere"); });
+        caller.join();
+      },
+      "ApplyTitle was called from thread");
+#else
+  std::thread caller([window] { SetWindowTitle(window, "elsewhere"); });
+  caller.join();
+  EXPECT_EQ(PlatformCallsOffGuiThread(), before + 1);
+#endif
+}
+
 TEST_F(HeadlessPlatform, AWindowDestroyedByItsOwnSizeMessageIsLeftAlone) {
   gDestroyOnSize = true;
   const ShowCommand commands[] = {ShowCommand::kMaximise, ShowCommand::kMinimise};

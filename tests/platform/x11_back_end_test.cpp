@@ -737,7 +737,7 @@ TEST(X11Clipboard, AStalledRequestorIsLetGo) {
     _exit(0);
   }
   ASSERT_TRUE(InitialisePlatform(PlatformKind::kX11));
-  static_cast<X11BackEnd*>(State().backEnd)->SetTransferTimeout(200);
+  static_cast<X11BackEnd*>(RunningBackEnd())->SetTransferTimeout(200);
   ASSERT_TRUE(SetClipboardText(std::u16string(300000, u'x')));
   char c = 'g';
   ASSERT_EQ(write(toChild[1], &c, 1), 1);

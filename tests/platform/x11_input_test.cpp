@@ -105,7 +105,7 @@ TEST_F(X11InputTest, AReleaseAndPressAtOneTimeAreARepeatWithoutDetectableAutoRep
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.serverDetects);
-    static_cast<X11BackEnd*>(State().backEnd)->SetServerDetectsRepeat(c.serverDetects);
+    static_cast<X11BackEnd*>(RunningBackEnd())->SetServerDetectsRepeat(c.serverDetects);
     Time start = ProbeServerTime();
     gSeen.clear();
     SendKey(handle, KeyPress, a, start);

@@ -112,7 +112,11 @@ TEST_F(X11ManagedTest, ATopmostDialogStaysAboveItsOwnerOnlyWithTheOpeningTime) {
   ASSERT_TRUE(ShowAndWait(dialog)) << SeenCodes();
   ASSERT_TRUE(PumpUntil([dialog](const Seen& seen) { return Is(seen, dialog, kMessageSetFocus); })) << SeenCodes();
   Window mainHandle = 0, dialogHandle = 0;
-  ManagedClients(mainHandle, dialogHandle);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while ((!mainHandle || !dialogHandle) && std::chrono::steady_clock::now() < deadline) {
+    PumpFor(10);
+    ManagedClients(mainHandle, dialogHandle);
+  }
   ASSERT_NE(dialogHandle, 0u);
   std::vector<unsigned long> state = AtomList(dialogHandle, "_NET_WM_STATE");
   EXPECT_FALSE(Contains(state, "_NET_WM_STATE_ABOVE")) << "above every other program";

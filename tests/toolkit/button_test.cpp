@@ -140,9 +140,9 @@ TEST_F(ButtonTest, AutoRepeatActsAtPressThenAfterTheDelaysUntilRelease) {
     EXPECT_EQ(actionTimes_, (std::vector<uint64_t>{0, 500, 600, 700, 800}));
   }
   Release(20, 20);
-  EXPECT_FALSE(RepeatRunning());
+  EXPECT_FALSE(RepeatRunning()) << "the worker is joined at the release";
   clock_.Allow(3);
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(clock_.Unused(), 3) << "a worker still waits";
   EXPECT_EQ(Actions(), 5u) << "releasing stops the repeats at once";
 }
 
@@ -172,9 +172,8 @@ TEST_F(ButtonTest, ARaisedStopFlagEndsTheWorkerAtItsNextWakeUp) {
   EXPECT_FALSE(RepeatRunning());
   clock_.Allow(1);  // the wake-up: it leaves without a tick
   ASSERT_TRUE(EventuallyTrue([&] { return clock_.Waits().size() == 2; }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  StopRepeat();  // joins it: no tick can follow
   EXPECT_EQ(ticks.load(), 1);
-  StopRepeat();  // joins it
 }
 
 TEST_F(ButtonTest, RealClockRepeatsWithinGenerousBounds) {
@@ -185,9 +184,7 @@ TEST_F(ButtonTest, RealClockRepeatsWithinGenerousBounds) {
   ASSERT_TRUE(EventuallyTrue([] { return ticks.load() >= 3; }));
   StopRepeat();
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(60));
-  int after = ticks.load();
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_EQ(ticks.load(), after);
+  EXPECT_FALSE(RepeatRunning());
 }
 
 TEST_F(ButtonTest, AutoRepeatButtonDestroyedByItsFirstActionStartsNoWorker) {

@@ -33,6 +33,11 @@ class FakeRepeatClock : public RepeatClock {
     std::lock_guard<std::mutex> lock(mutex_);
     allowed_ += ticks;
   }
+  // Ticks allowed and not yet taken by a worker.
+  int Unused() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return allowed_;
+  }
   uint64_t Now() const { return now_.load(); }
   std::vector<uint32_t> Waits() {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -1,16 +1,17 @@
 // End to end under a private Xvfb with the X11 back end: a message box
 // appears on screen with its text, and a real pointer click (XTEST) on its
-// "OK" button ends the run with 1. Skipped without Xvfb or libXtst.
+// "OK" button ends the run with 1. Skipped without Xvfb or libXtst. The
+// click is driven from the GUI thread, each step waiting for the program to
+// have handled the one before.
 #if TAPSMITH_HAVE_X11
 
 // GoogleTest and the toolkit first: Xlib defines macros (None, Bool, Status).
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <string>
-#include <thread>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/png_writer.h"
@@ -33,10 +34,8 @@ struct Drive {
   FakeButton button = nullptr;
   std::string display;
   std::string screenshot;
-  std::thread clicker;
-  std::atomic<int> textPixels{0};
-  std::atomic<bool> clicked{false};
-  std::atomic<bool> finished{false};
+  int textPixels = 0;
+  bool clicked = false;
 };
 
 // Pixels of the text colour 0x00C0FF (red 255, green 192, blue 0) in a screen area.
@@ -58,40 +57,61 @@ int CountTextPixels(Display* display, int x, int y, int w, int h, const std::str
   return count;
 }
 
-void ClickWhenShown(Drive* drive, int32_t boxX, int32_t boxY, int32_t boxW, int32_t boxH, int32_t okX, int32_t okY,
-                    Zell_Window* box) {
-  Display* display = XOpenDisplay(drive->display.c_str());
-  if (!display) return;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (std::chrono::steady_clock::now() < deadline) {
-    int count = CountTextPixels(display, boxX + 8, boxY + 8, boxW - 16, boxH - 34, drive->screenshot);
-    if (count > 10) {
-      drive->textPixels = count;
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+// Runs the program's messages until the condition holds; false when it
+// still does not after a generous time.
+template <typename Condition>
+bool PumpUntil(Condition done) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    Message message;
+    if (GetMessageTimeout(message, 20)) DispatchMessage(message);
   }
+  return true;
+}
+
+// Called on the GUI thread when the box's run starts waiting: each step of the
+// click waits until the program has seen the previous one.
+void ClickOk(Drive* drive, Zell_MessageBox* box) {
+  Zell_TextButton* ok = box->Button(0);
+  // The box sizes itself and places its buttons at its first paint, which
+  // follows the server's exposure.
+  // Failing here ends the run with -2 instead of leaving it waiting.
+  if (!PumpUntil([ok] { return ok->y != 0; })) {
+    ADD_FAILURE() << "the box was never laid out";
+    box->EndModal(-2);
+    return;
+  }
+  Display* display = XOpenDisplay(drive->display.c_str());
+  if (!display) {
+    ADD_FAILURE() << "no second connection to the server";
+    box->EndModal(-2);
+    return;
+  }
+  int32_t boxX = 0, boxY = 0;
+  box->ToScreen(boxX, boxY);
+  EXPECT_TRUE(PumpUntil([&] {
+    drive->textPixels = CountTextPixels(display, boxX + 8, boxY + 8, box->width - 16, box->height - 34,
+                                        drive->screenshot);
+    return drive->textPixels > 10;
+  })) << "the text never reached the screen";
+  int32_t okX = 25, okY = 9;
+  ok->ToScreen(okX, okY);
   drive->motion(display, -1, okX, okY, 0);
-  XSync(display, False);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
   drive->motion(display, -1, okX + 1, okY, 0);
   XSync(display, False);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  bool hovered = PumpUntil([ok] { return ok->HoldsCapture(); });
   drive->button(display, 1, True, 0);
   XSync(display, False);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  bool pressed = hovered && PumpUntil([ok] { return ok->Pressed(); });
   drive->button(display, 1, False, 0);
   XSync(display, False);
   XCloseDisplay(display);
-  drive->clicked = true;
-  // A click that never lands must not hang the test: end the run with -2.
-  auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!drive->finished.load() && std::chrono::steady_clock::now() < limit) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  if (!drive->finished.load() && IsNativeWindow(box->NativeHandle()) && box->ModalResult() == 0) {
-    box->EndModal(-2);
-  }
+  drive->clicked = hovered && pressed;
+  EXPECT_TRUE(hovered) << "the pointer never reached the button";
+  EXPECT_TRUE(pressed) << "the press never reached the button";
+  // A click that never landed must not leave the run waiting.
+  if (!drive->clicked) box->EndModal(-2);
 }
 
 TEST(X11MessageBoxTest, ClickOnOkReturnsOneAndTheTextIsOnScreen) {
@@ -108,31 +128,13 @@ TEST(X11MessageBoxTest, ClickOnOkReturnsOneAndTheTextIsOnScreen) {
   drive.screenshot = ::testing::TempDir() + "message_box_x11.png";
   ASSERT_TRUE(InitialisePlatform(PlatformKind::kX11));
   SetModalRunObserver(
-      [](void* context, Zell_Window* w) {
-        auto* d = static_cast<Drive*>(context);
-        auto* box = static_cast<Zell_MessageBox*>(w);
-        // The box sizes itself and places its buttons at its first paint,
-        // which follows the server's exposure: on a busy machine that may
-        // come after the run has started waiting.
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (box->Button(0)->y == 0 && std::chrono::steady_clock::now() < deadline) {
-          Message message;
-          if (GetMessageTimeout(message, 20)) DispatchMessage(message);
-        }
-        int32_t okX = 25, okY = 9;
-        box->Button(0)->ToScreen(okX, okY);
-        int32_t boxX = 0, boxY = 0;
-        box->ToScreen(boxX, boxY);
-        d->clicker = std::thread(ClickWhenShown, d, boxX, boxY, box->width, box->height, okX, okY, w);
-      },
+      [](void* context, Zell_Window* w) { ClickOk(static_cast<Drive*>(context), static_cast<Zell_MessageBox*>(w)); },
       &drive);
-  int32_t result = ShowMessageBox(nullptr, "Tapsmith", "The toolkit draws this text itself.", 1);
-  drive.finished = true;
-  if (drive.clicker.joinable()) drive.clicker.join();
+  int32_t result = ShowMessageBox(nullptr, "Tapsmith", "The toolkit draws this text itself.", kBoxOk);
   SetModalRunObserver(nullptr, nullptr);
-  EXPECT_TRUE(drive.clicked.load());
+  EXPECT_TRUE(drive.clicked);
   EXPECT_EQ(result, 1);
-  EXPECT_GT(drive.textPixels.load(), 10) << "the text colour should show inside the box";
+  EXPECT_GT(drive.textPixels, 10) << "the text colour should show inside the box";
   ShutdownToolkit();
   ShutdownPlatform();
   dlclose(xtst);

@@ -140,6 +140,7 @@ class X11BackEnd final : public PlatformBackEnd {
   // x11_events.cpp
   void Translate(XEvent& event);
   bool IsRepeatRelease(const XKeyEvent& release);
+  void NoteHeldButtons(const XEvent& event);
   void TranslateKey(NativeWindowRecord& window, XKeyEvent& event);
   void TranslateConfigure(NativeWindowRecord& window, XConfigureEvent& event);
   void RefreshState(NativeWindowRecord& window);

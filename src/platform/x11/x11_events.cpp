@@ -253,6 +253,34 @@ void X11BackEnd::TranslateKey(NativeWindowRecord& window, XKeyEvent& event) {
   }
 }
 
+void X11BackEnd::NoteHeldButtons(const XEvent& event) {
+  // From every pointer event, also one for a window already destroyed (its
+  // release must not leave a button counted as held, which would make the
+  // next hover capture grab the pointer).
+  constexpr unsigned kButtonBits = Button1Mask | Button2Mask | Button3Mask;
+  switch (event.type) {
+    case ButtonPress:
+    case ButtonRelease: {
+      unsigned held = (event.xbutton.state & kButtonBits) >> 8;
+      if (event.xbutton.button >= Button1 && event.xbutton.button <= Button3) {
+        unsigned bit = 1u << (event.xbutton.button - Button1);
+        held = event.type == ButtonPress ? held | bit : held & ~bit;
+      }
+      heldButtons_ = held;
+      break;
+    }
+    case MotionNotify:
+      heldButtons_ = (event.xmotion.state & kButtonBits) >> 8;
+      break;
+    case EnterNotify:
+    case LeaveNotify:
+      heldButtons_ = (event.xcrossing.state & kButtonBits) >> 8;
+      break;
+    default:
+      break;
+  }
+}
+
 bool X11BackEnd::IsRepeatRelease(const XKeyEvent& release) {
   // XKB "Detectable Autorepeat": without it a held key sends a release and a
   // press at the same time for each repeat; the pair is one repeated press.
@@ -318,6 +346,7 @@ void X11BackEnd::Translate(XEvent& event) {
     default:
       break;
   }
+  NoteHeldButtons(event);
   NativeWindowRecord* window = RecordOf(event.xany.window);
   if (!window) return;
   X11Window& native = Native(*window);

@@ -146,8 +146,6 @@ void X11BackEnd::TranslateButton(NativeWindowRecord& window, XButtonEvent& butto
   } else {
     return;
   }
-  unsigned held = 1u << (button.button - Button1);
-  heldButtons_ = pressed ? heldButtons_ | held : heldButtons_ & ~held;
   // The state is the one before the event; the messages carry the one after.
   keys = pressed ? keys | bit : keys & ~bit;
   // Without a window manager nobody focuses a clicked framed window: we do,

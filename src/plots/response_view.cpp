@@ -1,0 +1,110 @@
+#include "plots/response_view.h"
+
+#include "design/fir_filter.h"
+#include "plots/plot_geometry.h"
+
+namespace tapsmith {
+
+ResponseView::ResponseView(Zell_Window* parent, int32_t x, int32_t y, int32_t width, int32_t height, ResponseKind kind)
+    : SpectrumPlot(parent, x, y, width, height), kind_(kind) {
+  if (kind == ResponseKind::kPhase) {
+    SetVerticalRange(180.0, -180.0);
+    SetVerticalLabelFormat("%.*lf%s\xC2\xB0");
+  }
+  SetMarkerListCallbacks(MarkerAxis::kHorizontal, OnMarkerChange, this, nullptr, nullptr, nullptr, nullptr);
+}
+
+ResponseView::~ResponseView() = default;
+
+void ResponseView::SetFilter(FirFilter* design) {
+  {
+    auto lock = Lock();
+    if (design == design_) return;
+    design_ = design;
+    // Whatever the curve holds belongs to the old design.
+    if (design_) design_->MarkTapsChanged();
+  }
+  PlaceCutoffMarkers();
+  Changed();
+}
+
+void ResponseView::SetSharedSums(ResponseSums* sums) {
+  auto lock = Lock();
+  shared_ = sums;
+}
+
+void ResponseView::SetColours(const PlotColours& colours) {
+  SpectrumPlot::SetColours(colours);
+  PlaceCutoffMarkers();
+}
+
+void ResponseView::DesignChanged() { PlaceCutoffMarkers(); }
+
+bool ResponseView::ContentOutOfDate() const { return design_ && design_->TapsChanged(); }
+
+void ResponseView::PlaceCutoffMarkers() {
+  {
+    auto lock = Lock();
+    const uint32_t before = MarkerCount(MarkerAxis::kHorizontal);
+    if (design_) {
+      tapsmith::PlaceCutoffMarkers(List(MarkerAxis::kHorizontal), design_->Shape(), design_->LowerCutoff(),
+                                   design_->UpperCutoff(), Colours().marker);
+    } else {
+      List(MarkerAxis::kHorizontal).SetCount(0);
+    }
+    // The label of 0 on the frequency axis depends on whether markers exist.
+    if (before != MarkerCount(MarkerAxis::kHorizontal)) {
+      Relayout();
+      return;
+    }
+  }
+  Changed();
+}
+
+void ResponseView::OnMarkerChange(void* context, Zell_Window*, uint32_t index) {
+  auto* view = static_cast<ResponseView*>(context);
+  uint32_t shape;
+  double value;
+  {
+    auto lock = view->Lock();
+    if (!view->design_) return;
+    shape = view->design_->Shape();
+    value = view->MarkerValue(MarkerAxis::kHorizontal, index);
+  }
+  WindowWatch watch(view);
+  (RaisesFirstCallback(shape, index) ? view->onFirstChange : view->onSecondChange)(view, index, value);
+  if (!watch.Alive()) return;
+  // The design is the truth: the markers show what it accepted.
+  view->PlaceCutoffMarkers();
+}
+
+void ResponseView::PaintOverlay(const PlatformRect& area) {
+  if (!design_) return;
+  const int32_t width = area.right - area.left;
+  const int32_t height = area.bottom - area.top;
+  if (width < 1 || height < 1) return;
+  const bool phase = kind_ == ResponseKind::kPhase;
+  ResponseRequest request;
+  request.dataFormat = design_->DataFormat();
+  request.phase = phase;
+  request.points = static_cast<uint32_t>(width);
+  request.minimum = Left();
+  request.maximum = Right();
+  if (curve_.Update(*design_, request, shared_)) ++evaluations_;
+  const uint32_t points = curve_.Points();
+  rows_.resize(points);
+  const bool decibels = !phase && !(PlotFlags() & kPlotLinearLevel);
+  MapCurveRows(curve_.Values(), points, decibels, Top(), Bottom(), height, area.top, rows_.data());
+
+  ColourRef colour = Colours().curve;
+  if (!IsEnabledChain()) colour = Blend(Colours().area, colour, 2, 1);
+  // The columns fill the area from its right edge.
+  const int32_t first = area.right - static_cast<int32_t>(points);
+  for (uint32_t i = 1; i < points; ++i) {
+    DrawLine(colour, first + static_cast<int32_t>(i) - 1, rows_[i - 1], first + static_cast<int32_t>(i), rows_[i]);
+  }
+  // Lines leave out their end point: the last column gets its own.
+  if (points > 0) DrawLine(colour, area.right - 1, rows_[points - 1], area.right, rows_[points - 1]);
+}
+
+}  // namespace tapsmith

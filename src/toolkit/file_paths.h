@@ -1,0 +1,44 @@
+// Path and file-name helpers of the file dialog: "/"-separated UTF-8 paths,
+// "~" for the home folder, lexical clean-up of typed paths, file-type
+// patterns and the order names are listed in.
+#pragma once
+
+#include <string_view>
+
+#include "runtime/text_string.h"
+
+namespace tapsmith {
+
+// $HOME, else the password database's home, else "/".
+TextString HomeFolder();
+
+// A typed path made absolute: "~" and "~/..." start at the home folder, a
+// relative path at `base`; "." elements and repeated "/" go, ".." removes the
+// element before it (as a shell's cd does; never above "/"). A trailing "/"
+// is dropped except for "/" itself.
+TextString ResolvePath(std::string_view typed, std::string_view base);
+
+// "/a/b" from "/a/b/c"; "/" from "/a" and from "/".
+std::string_view ParentOf(std::string_view path);
+// "c" from "/a/b/c"; "" from "/".
+std::string_view NameOf(std::string_view path);
+TextString JoinPath(std::string_view folder, std::string_view name);
+
+// A dot after the first character of the name ("a.txt", not ".profile" or "a").
+bool HasExtension(std::string_view name);
+// Whether a name holds a wildcard ('*', '?' or '[').
+bool HasWildcards(std::string_view name);
+
+// Whether a name matches one of the ';'-separated patterns, ignoring case;
+// "*.*" matches every name (also those without a dot). Blank patterns match
+// nothing; an empty pattern list matches everything.
+bool MatchesPatterns(std::string_view name, std::string_view patterns);
+// The extension of the first pattern when it is "*.ext" without wildcards in
+// "ext"; empty otherwise ("*.*", "*", "data?.txt").
+std::string_view PatternExtension(std::string_view patterns);
+
+// The listing order: letters without regard to case, runs of digits by their
+// value ("take2" before "take10"), then the bytes themselves.
+bool NaturalLess(std::string_view a, std::string_view b);
+
+}  // namespace tapsmith
