@@ -42,7 +42,7 @@ void LinkButton::Paint() {
   int32_t textWidth = MeasureText(Text());
   int32_t left = rect.left + (rect.Width() - textWidth) / 2;
   // The underline sits one pixel below the base line of the centred text.
-  int32_t baseline = rect.top + (rect.Height() - (fontSize - fontDescent)) / 2 + (fontSize - fontDescent);
+  int32_t baseline = rect.top + (rect.Height() - (fontSize - FontDescent())) / 2 + (fontSize - FontDescent());
   SetPenLook(labelColour, PenStyle::kSolid, 1);
   PaintLine(left, baseline + 1, left + textWidth, baseline + 1);
 }
