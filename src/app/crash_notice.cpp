@@ -9,9 +9,9 @@
 
 namespace tapsmith {
 
-void StartCrashGuard() {
+void StartCrashGuard(bool noticeBox) {
   CrashGuardOptions options;
-  options.noticeProcess = true;
+  options.noticeProcess = noticeBox;
   InstallCrashGuard(options);
 }
 

@@ -1,14 +1,22 @@
-// The program's side of the crash report: installing the guard for the
-// windowed program, and the notice process the guard starts after a crash
-// (the program itself, run with the hidden option kCrashNoticeOption).
+// The program's side of the crash report: installing the guard, and the
+// notice process the guard starts after a crash (the program itself, run
+// with the hidden option kCrashNoticeOption). The entry uses them so:
+//
+//   int main(int argc, char** argv) {
+//     if (int status = RunCrashNotice(argc, argv); status >= 0) return status;
+//     StartCrashGuard(windowed);
+//     ...
+//   }
 #pragma once
 
 namespace tapsmith {
 
 // Installs the crash guard unless a debugger is attached: a crash writes the
-// report into the documents folder and a fresh process shows where it is.
-// Call it first thing in the windowed program's entry, on the main thread.
-void StartCrashGuard();
+// report into the documents folder and says where on standard error; with
+// `noticeBox` a fresh process of the program also shows it in a message box
+// (the windowed program; the command line does without). Call it on the main
+// thread before other threads start.
+void StartCrashGuard(bool noticeBox);
 
 // When the arguments (argv[0] included) ask for the crash notice, shows it:
 // a message box when a display can be opened, else a line on standard
