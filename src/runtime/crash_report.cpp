@@ -185,7 +185,12 @@ void WriteReport(int fd, int signal, const siginfo_t* info, const ucontext_t* co
   SignalFacts facts;
   facts.signal = signal;
   facts.code = info ? info->si_code : 0;
-  facts.faultAddress = info ? reinterpret_cast<uintptr_t>(info->si_addr) : 0;
+  if (info && info->si_code <= 0) {
+    facts.senderPid = info->si_pid;
+    facts.senderUid = info->si_uid;
+  } else if (info) {
+    facts.faultAddress = reinterpret_cast<uintptr_t>(info->si_addr);
+  }
   facts.stackPointer = registers.stackPointer;
   facts.stackMappingStart = stackMappingStart;
   facts.trapNumber = registers.trapNumber;

@@ -270,7 +270,12 @@ void WriteExceptionSection(CrashReportWriter& out, const SignalFacts& facts, uin
   out.Text("Parameters:").EndLine();
   if (description.parameters == ExceptionParameters::kGeneric) {
     out.Text("    Param0:").Hex(static_cast<uint64_t>(static_cast<int64_t>(facts.code))).EndLine();
-    out.Text("    Param1:").Hex(facts.faultAddress).EndLine();
+    if (facts.code <= 0) {
+      out.Text("    Param1:").Hex(static_cast<uint64_t>(facts.senderPid)).EndLine();
+      out.Text("    Param2:").Hex(static_cast<uint64_t>(facts.senderUid)).EndLine();
+    } else {
+      out.Text("    Param1:").Hex(facts.faultAddress).EndLine();
+    }
     return;
   }
   uint32_t operation = AccessOperation(facts);

@@ -54,14 +54,14 @@ class CrashReportWriter {
 enum class ExceptionParameters {
   kAccess,   // operation and accessed address (access violations)
   kInPage,   // the same and the bus error's code (a mapped file could not be read)
-  kGeneric,  // the signal's code and address, or who sent it
+  kGeneric,  // the signal's code, then its address, or who sent it
 };
 
 // The facts of a signal the description is taken from.
 struct SignalFacts {
   int signal = 0;
   int code = 0;                    // si_code
-  uint64_t faultAddress = 0;       // si_addr
+  uint64_t faultAddress = 0;       // si_addr (signals of a fault)
   uint64_t stackPointer = 0;
   // Lowest address of the mapping that holds the stack pointer; 0 when unknown.
   uint64_t stackMappingStart = 0;
@@ -71,6 +71,9 @@ struct SignalFacts {
   // x86 floating-point status: the x87 status word and MXCSR.
   uint32_t x87Status = 0;
   uint32_t mxcsr = 0;
+  // Signals sent by a process (code 0 or below): who sent it.
+  int64_t senderPid = 0;
+  int64_t senderUid = 0;
 };
 
 struct ExceptionDescription {

@@ -194,7 +194,8 @@ TEST_F(CrashReportTest, EachCrashLeavesAReportWithItsExceptionAndEndsWithTheSign
        "    Operation:Write\r\n    Adress:0000000000000000\r\n"},
       {"division by zero", DivideByZero, SIGFPE, " EXCEPTION_INT_DIVIDE_BY_ZERO (SIGFPE, FPE_INTDIV), Continuable",
        "    Param0:0000000000000001\r\n"},
-      {"abort", Abort, SIGABRT, " Unknown exception (SIGABRT, SI_TKILL), Non-continuable", "    Param0:"},
+      {"abort", Abort, SIGABRT, " Unknown exception (SIGABRT, SI_TKILL), Non-continuable",
+       "    Param0:FFFFFFFFFFFFFFFA\r\n    Param1:"},
 #if !TAPSMITH_SYSTEM_ALLOCATOR
       {"corrupted zone", FreeCorruptedZone, SIGTRAP, " EXCEPTION_BREAKPOINT (SIGTRAP, SI_TKILL), Continuable",
        "    Param0:"},
@@ -243,6 +244,11 @@ TEST_F(CrashReportTest, TheReportReplacesAnOldOne) {
   ASSERT_TRUE(WIFSIGNALED(outcome.status));
   std::string report = ReadWholeFile(ReportPath());
   EXPECT_EQ(report.rfind("Loaded modules:", 0), 0u);
+  // abort() sends the signal to itself: the sender is the crashed process.
+  char sender[64];
+  std::snprintf(sender, sizeof sender, "    Param1:%016llX\r\n    Param2:%016llX\r\n",
+                static_cast<unsigned long long>(HexAfter(report, "ID:")), static_cast<unsigned long long>(getuid()));
+  EXPECT_NE(report.find(sender), std::string::npos) << report;
   EXPECT_EQ(report.find(std::string(50, 'x')), std::string::npos);
 }
 
