@@ -5,8 +5,9 @@
 
 #include "platform/platform.h"
 
-#ifndef TAPSMITH_HELP_INSTALL_DIR
-#define TAPSMITH_HELP_INSTALL_DIR "/usr/local/share/tapsmith/help"
+// The data folder of the configured installation prefix (the build sets it).
+#ifndef TAPSMITH_DATA_DIR
+#define TAPSMITH_DATA_DIR "/usr/local/share/tapsmith"
 #endif
 
 namespace tapsmith {
@@ -62,7 +63,7 @@ std::size_t HelpFolderCandidates(TextString* out, std::size_t capacity) {
       add(installed);
     }
   }
-  add(TextString(TAPSMITH_HELP_INSTALL_DIR));
+  add(TextString(TAPSMITH_DATA_DIR "/help"));
   return count;
 }
 

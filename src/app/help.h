@@ -36,7 +36,7 @@ void OpenMailToMaker();
 // executable (a build folder, or an unpacked archive), the installed data
 // folder relative to the executable ("<prefix>/share/tapsmith/help" when the
 // program is "<prefix>/bin/tapsmith", wherever the prefix was moved), and the
-// data folder the build was configured to install to.
+// data folder of the prefix the build was configured to install to.
 std::size_t HelpFolderCandidates(TextString* out, std::size_t capacity);
 
 // The finding and opening of help pages, apart from the process-wide state
