@@ -260,6 +260,20 @@ TEST_F(DropDownTest, KeysOnTheOpenList) {
   Key(kKeyEscape);
   EXPECT_EQ(dropDown_->Selected(), 11);
   EXPECT_EQ(changes_, 1);
+  // Tab closes the list and goes on to the next field.
+  auto* next = new ProbeWindow(top_, 200, 10, 50, 20);
+  next->SetOptions(Zell_Window::Focusable);
+  next->tabIndex = 2;
+  next->Show();
+  dropDown_->tabIndex = 1;
+  dropDown_->OpenList(true);
+  FlushMessages();
+  Key(kKeyTab);
+  HeadlessType('\t');
+  FlushMessages();
+  EXPECT_FALSE(dropDown_->IsOpen());
+  EXPECT_TRUE(next->HasFocus());
+  EXPECT_EQ(changes_, 1);
 }
 
 TEST_F(DropDownTest, LosingTheFocusOrBeingDisabledClosesTheList) {
