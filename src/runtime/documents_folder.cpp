@@ -54,9 +54,9 @@ bool ValueOfDocumentsLine(std::string_view line, TextString& value) {
   return true;
 }
 
-}  // namespace
-
-TextString HomeFolder() {
+// $HOME, else the user database's entry; empty when neither gives an
+// absolute path (the report then goes elsewhere rather than to "/").
+TextString UserHomeFolder() {
   const char* home = std::getenv("HOME");
   if (home && home[0] == '/') return TextString(home);
   // getpwuid_r with a buffer on the stack: this runs before any thread that
@@ -69,6 +69,8 @@ TextString HomeFolder() {
     return TextString(found->pw_dir);
   return TextString();
 }
+
+}  // namespace
 
 bool DocumentsFolderFromUserDirs(std::string_view text, std::string_view home, TextString& out) {
   bool found = false;
@@ -99,7 +101,7 @@ bool DocumentsFolderFromUserDirs(std::string_view text, std::string_view home, T
 }
 
 TextString DocumentsFolder() {
-  TextString home = HomeFolder();
+  TextString home = UserHomeFolder();
   TextString userDirs;
   const char* configHome = std::getenv("XDG_CONFIG_HOME");
   if (configHome && configHome[0] == '/') {

@@ -9,10 +9,6 @@
 
 namespace tapsmith {
 
-// The home folder: $HOME, else the user database's entry; empty when neither
-// gives an absolute path.
-TextString HomeFolder();
-
 // The documents folder; empty when no home folder is known.
 TextString DocumentsFolder();
 
