@@ -48,12 +48,25 @@ volatile int gZero = 0;
 volatile int gSeven = 7;
 volatile bool gKeepRecursing = true;
 
-void WriteThroughNull() { *reinterpret_cast<volatile int*>(gZeroAddress) = 1; }
+// The faults are made by instructions the compiler cannot see into, so that
+// a sanitizer build (which checks null pointers and divisions itself) lets
+// the processor raise them.
+void WriteThroughNull() {
+#if defined(__x86_64__)
+  asm volatile("movl $1, (%0)" : : "r"(gZeroAddress) : "memory");
+#else
+  *reinterpret_cast<volatile int*>(gZeroAddress) = 1;
+#endif
+}
 
 void DivideByZero() {
-  // Both operands unknown to the compiler, so that a real division runs.
+#if defined(__x86_64__)
+  int low = gSeven, high = 0, divisor = gZero;
+  asm volatile("idivl %2" : "+a"(low), "+d"(high) : "r"(divisor));
+#else
   volatile int quotient = gSeven / gZero;
   (void)quotient;
+#endif
 }
 
 void Abort() { std::abort(); }
@@ -277,10 +290,14 @@ TEST(CrashGuard, NothingIsInstalledUnderATracer) {
   if (child == 0) {
     if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(77);
     raise(SIGSTOP);  // the tracer lets it go on
+    struct sigaction before {};
+    sigaction(SIGSEGV, nullptr, &before);
     CrashGuardResult result = InstallCrashGuard();
-    struct sigaction current {};
-    sigaction(SIGSEGV, nullptr, &current);
-    _exit(result == CrashGuardResult::kTraced && current.sa_handler == SIG_DFL && !CrashGuardInstalled() ? 0 : 1);
+    struct sigaction after {};
+    sigaction(SIGSEGV, nullptr, &after);
+    // Whatever handled SIGSEGV before (nothing, or a sanitizer) still does.
+    bool untouched = after.sa_sigaction == before.sa_sigaction && after.sa_flags == before.sa_flags;
+    _exit(result == CrashGuardResult::kTraced && untouched && !CrashGuardInstalled() ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
