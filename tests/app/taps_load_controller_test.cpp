@@ -230,7 +230,9 @@ TEST_F(TapsLoadControllerTest, ChoicesReparseOnceAndAreKept) {
 
 TEST_F(TapsLoadControllerTest, ALargeFileIsReadInTheBackground) {
   std::string text;
-  for (int i = 0; text.size() < 10 * 1024 * 1024; ++i) text += std::to_string((i * 7919) % 65536 - 32768) + "\n";
+  for (unsigned i = 0; text.size() < 10 * 1024 * 1024; ++i) {
+    text += std::to_string(static_cast<int>((i * 7919u) % 65536u) - 32768) + "\n";
+  }
   std::string path = WriteFile("large.txt", text);
   TapsLoadController& dialog = Open(path);
   EXPECT_TRUE(dialog.Busy()) << "read and parsed off the GUI thread";
