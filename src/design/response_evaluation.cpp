@@ -90,20 +90,20 @@ void EvaluateLanes(const ResponseLaneKernel& kernel, const LaneTaps& taps, doubl
   }
 }
 
-const ResponseLaneKernel* LaneKernel(ResponseVariant variant) {
+// The lane kernel of one level; null for the plain level, levels without
+// one and levels the build or processor lacks.
+const ResponseLaneKernel* LaneKernel(IsaLevel level) {
+  if (!IsaLevelUsable(level)) return nullptr;
 #if defined(__x86_64__) || defined(__i386__)
-  const SystemInformation& info = GetSystemInformation();
   static const ResponseLaneKernel sse2 = ResponseLanesSse2();
   static const ResponseLaneKernel avx = ResponseLanesAvx();
   static const ResponseLaneKernel avx512 = ResponseLanesAvx512();
-  switch (variant) {
-    case ResponseVariant::kSse2: return info.HasSse2() ? &sse2 : nullptr;
-    case ResponseVariant::kAvx: return info.HasAvx() ? &avx : nullptr;
-    case ResponseVariant::kAvx512: return info.HasAvx512() ? &avx512 : nullptr;
-    case ResponseVariant::kPlain: break;
+  switch (level) {
+    case IsaLevel::kSse2: return &sse2;
+    case IsaLevel::kAvx: return &avx;
+    case IsaLevel::kAvx512: return &avx512;
+    default: break;
   }
-#else
-  (void)variant;
 #endif
   return nullptr;
 }
@@ -128,8 +128,8 @@ void RunLaneShare(void* context) {
 const ResponseLaneKernel* BestLaneKernel() {
   static const ResponseLaneKernel* const best = [] {
     const ResponseLaneKernel* chosen = nullptr;
-    for (ResponseVariant variant : {ResponseVariant::kSse2, ResponseVariant::kAvx, ResponseVariant::kAvx512}) {
-      if (const ResponseLaneKernel* kernel = LaneKernel(variant)) chosen = kernel;
+    for (uint32_t level = 1; level < kIsaLevelCount; ++level) {
+      if (const ResponseLaneKernel* kernel = LaneKernel(static_cast<IsaLevel>(level))) chosen = kernel;
     }
     return chosen;
   }();
@@ -166,13 +166,13 @@ void EvaluateResponseSums(const double* taps, uint32_t count, double rate, doubl
   EvaluateLanes(*kernel, laneTaps, rate, first, step, 0, points, re, im);
 }
 
-bool EvaluateResponseSumsWith(ResponseVariant variant, const double* taps, uint32_t count, double rate,
-                              double first, double step, uint32_t points, double* re, double* im) {
-  if (variant == ResponseVariant::kPlain) {
+bool EvaluateResponseSumsWith(IsaLevel level, const double* taps, uint32_t count, double rate, double first,
+                              double step, uint32_t points, double* re, double* im) {
+  if (level == IsaLevel::kPlain) {
     EvaluatePlain(taps, count, rate, first, step, points, re, im);
     return true;
   }
-  const ResponseLaneKernel* kernel = LaneKernel(variant);
+  const ResponseLaneKernel* kernel = LaneKernel(level);
   if (!kernel) return false;
   LaneTaps laneTaps;
   PrepareLaneTaps(taps, count, &laneTaps);

@@ -18,18 +18,19 @@
 
 #include <cstdint>
 
-namespace tapsmith {
+#include "runtime/system_information.h"
 
-enum class ResponseVariant : uint32_t { kPlain, kSse2, kAvx, kAvx512 };
+namespace tapsmith {
 
 // Computes the sums for `points` frequencies into re[0 ... points-1] and
 // im[0 ... points-1]. `rate` must not be 0 (a design's rate is at least 4 Hz).
 void EvaluateResponseSums(const double* taps, uint32_t count, double rate, double first, double step,
                           uint32_t points, double* re, double* im);
 
-// The same with one variant on the calling thread only; false when this build
-// or processor lacks it (tests compare the variants).
-bool EvaluateResponseSumsWith(ResponseVariant variant, const double* taps, uint32_t count, double rate,
+// The same with the variant of one instruction-set level (plain, SSE2, AVX and
+// AVX-512 exist) on the calling thread only; false when there is none for the
+// level or the build or processor lacks it (tests compare the variants).
+bool EvaluateResponseSumsWith(IsaLevel level, const double* taps, uint32_t count, double rate,
                               double first, double step, uint32_t points, double* re, double* im);
 
 // Lane kernels of the vector variants: for `lanes` phasors with step
