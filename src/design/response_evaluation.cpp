@@ -25,41 +25,9 @@ void EvaluatePlain(const double* taps, uint32_t count, double rate, double first
   }
 }
 
-// Taps as the lane kernels take them: folded about the centre when the
-// taps (trailing zeros aside) are symmetric or antisymmetric with an odd length.
-struct LaneTaps {
-  enum Kind { kDirect, kSymmetric, kAntisymmetric } kind = kDirect;
-  const double* values = nullptr;
-  uint32_t count = 0;
-  ZoneVector<double> folded;
-};
-
-void PrepareLaneTaps(const double* taps, uint32_t count, LaneTaps* out) {
-  out->kind = LaneTaps::kDirect;
-  out->values = taps;
-  out->count = count;
-  uint32_t length = count;
-  while (length > 0 && taps[length - 1] == 0.0) --length;
-  if (length < 3 || length % 2 == 0) return;
-  const uint32_t centre = length / 2;
-  bool symmetric = true, antisymmetric = taps[centre] == 0.0;
-  for (uint32_t k = 1; k <= centre && (symmetric || antisymmetric); ++k) {
-    const double after = taps[centre + k], before = taps[centre - k];
-    symmetric = symmetric && after == before;
-    antisymmetric = antisymmetric && after == -before;
-  }
-  if (!symmetric && !antisymmetric) return;
-  out->kind = symmetric ? LaneTaps::kSymmetric : LaneTaps::kAntisymmetric;
-  out->folded.resize(centre + 1);
-  out->folded[0] = taps[centre];
-  for (uint32_t k = 1; k <= centre; ++k) out->folded[k] = 2.0 * taps[centre + k];
-  out->values = out->folded.data();
-  out->count = centre + 1;
-}
-
 // Runs `kernel` over points [begin, end): whole blocks directly, the tail
 // through padded scratch lanes.
-void EvaluateLanes(const ResponseLaneKernel& kernel, const LaneTaps& taps, double rate, double first, double step,
+void EvaluateLanes(const ResponseLaneKernel& kernel, const FoldedTaps& taps, double rate, double first, double step,
                    uint32_t begin, uint32_t end, double* re, double* im) {
   const uint32_t points = end - begin;
   const uint32_t lanes = (points + kernel.block - 1) / kernel.block * kernel.block;
@@ -74,15 +42,15 @@ void EvaluateLanes(const ResponseLaneKernel& kernel, const LaneTaps& taps, doubl
   kernel.run[taps.kind](taps.values, taps.count, a, b, lanes, sumRe, sumIm, cosine, sine);
   for (uint32_t i = 0; i < points; ++i) {
     switch (taps.kind) {
-      case LaneTaps::kDirect:
+      case FoldedTaps::kDirect:
         re[begin + i] = sumRe[i];
         im[begin + i] = sumIm[i];
         break;
-      case LaneTaps::kSymmetric:  // A (c_m - i s_m), A = sum g_k c_k
+      case FoldedTaps::kSymmetric:  // A (c_m - i s_m), A = sum g_k c_k
         re[begin + i] = sumRe[i] * cosine[i];
         im[begin + i] = -(sumRe[i] * sine[i]);
         break;
-      case LaneTaps::kAntisymmetric:  // -i S (c_m - i s_m) with S = sum g_k s_k = -sumIm
+      case FoldedTaps::kAntisymmetric:  // -i S (c_m - i s_m) with S = sum g_k s_k = -sumIm
         re[begin + i] = sumIm[i] * sine[i];
         im[begin + i] = sumIm[i] * cosine[i];
         break;
@@ -111,7 +79,7 @@ const ResponseLaneKernel* LaneKernel(IsaLevel level) {
 // One share of the points for a helper thread.
 struct LaneShare {
   const ResponseLaneKernel* kernel;
-  const LaneTaps* taps;
+  const FoldedTaps* taps;
   double rate, first, step;
   uint32_t begin, end;
   double* re;
@@ -138,15 +106,40 @@ const ResponseLaneKernel* BestLaneKernel() {
 
 }  // namespace
 
-void EvaluateResponseSums(const double* taps, uint32_t count, double rate, double first, double step,
+void FoldTaps(const double* taps, uint32_t count, FoldedTaps* out) {
+  out->kind = FoldedTaps::kDirect;
+  out->values = taps;
+  out->count = count;
+  out->centre = 0;
+  uint32_t length = count;
+  while (length > 0 && taps[length - 1] == 0.0) --length;
+  if (length < 3 || length % 2 == 0) return;
+  const uint32_t centre = length / 2;
+  bool symmetric = true, antisymmetric = taps[centre] == 0.0;
+  for (uint32_t k = 1; k <= centre && (symmetric || antisymmetric); ++k) {
+    const double after = taps[centre + k], before = taps[centre - k];
+    symmetric = symmetric && after == before;
+    antisymmetric = antisymmetric && after == -before;
+  }
+  if (!symmetric && !antisymmetric) return;
+  out->kind = symmetric ? FoldedTaps::kSymmetric : FoldedTaps::kAntisymmetric;
+  out->folded.resize(centre + 1);
+  out->folded[0] = taps[centre];
+  for (uint32_t k = 1; k <= centre; ++k) out->folded[k] = 2.0 * taps[centre + k];
+  out->values = out->folded.data();
+  out->count = centre + 1;
+  out->centre = centre;
+}
+
+void EvaluateResponseSumsDirectly(const double* taps, uint32_t count, double rate, double first, double step,
                           uint32_t points, double* re, double* im) {
   const ResponseLaneKernel* kernel = BestLaneKernel();
   if (!kernel) {
     EvaluatePlain(taps, count, rate, first, step, points, re, im);
     return;
   }
-  LaneTaps laneTaps;
-  PrepareLaneTaps(taps, count, &laneTaps);
+  FoldedTaps laneTaps;
+  FoldTaps(taps, count, &laneTaps);
   const uint64_t work = uint64_t(laneTaps.count) * points;
   if (work >= kThreadedWork && points >= 2 * kernel->block && GetSystemInformation().processorCount > 1) {
     const uint32_t split = (points / 2 + kernel->block - 1) / kernel->block * kernel->block;
@@ -174,8 +167,8 @@ bool EvaluateResponseSumsWith(IsaLevel level, const double* taps, uint32_t count
   }
   const ResponseLaneKernel* kernel = LaneKernel(level);
   if (!kernel) return false;
-  LaneTaps laneTaps;
-  PrepareLaneTaps(taps, count, &laneTaps);
+  FoldedTaps laneTaps;
+  FoldTaps(taps, count, &laneTaps);
   EvaluateLanes(*kernel, laneTaps, rate, first, step, 0, points, re, im);
   return true;
 }

@@ -88,7 +88,7 @@ TEST(ResponseEvaluation, LongFiltersStayWithinOneMillionthOfTheExactSum) {
   const double rate = 48000.0, step = rate / 2 / points;
   std::vector<double> taps = RandomTaps(count, 3);
   std::vector<double> re(points), im(points);
-  EvaluateResponseSums(taps.data(), count, rate, 0.0, step, points, re.data(), im.data());
+  EvaluateResponseSumsDirectly(taps.data(), count, rate, 0.0, step, points, re.data(), im.data());
   double largest = 0.0;
   for (uint32_t i = 0; i < points; ++i) largest = std::max(largest, std::hypot(re[i], im[i]));
   for (uint32_t i = 0; i < points; i += 53) {
@@ -104,7 +104,7 @@ TEST(ResponseEvaluation, SplitEvaluationEqualsSingleThreadBitForBit) {
   const uint32_t count = 4001, points = 777;
   const std::vector<double> taps = RandomTaps(count, 9);
   std::vector<double> re(points), im(points), oneRe(points), oneIm(points);
-  EvaluateResponseSums(taps.data(), count, 11025.0, 100.0, 7.0, points, re.data(), im.data());
+  EvaluateResponseSumsDirectly(taps.data(), count, 11025.0, 100.0, 7.0, points, re.data(), im.data());
   for (IsaLevel variant : {IsaLevel::kAvx512, IsaLevel::kAvx, IsaLevel::kSse2,
                                   IsaLevel::kPlain}) {
     if (EvaluateResponseSumsWith(variant, taps.data(), count, 11025.0, 100.0, 7.0, points, oneRe.data(),
@@ -134,7 +134,7 @@ void EvaluateWithoutRoomForAThread() {
     }
   }
   if (!CapAddressSpace(rlim_t(4) << 20)) std::_Exit(2);
-  EvaluateResponseSums(taps.data(), count, 11025.0, 100.0, 7.0, points, re.data(), im.data());
+  EvaluateResponseSumsDirectly(taps.data(), count, 11025.0, 100.0, 7.0, points, re.data(), im.data());
   std::_Exit(re == oneRe && im == oneIm ? 0 : 4);
 }
 
