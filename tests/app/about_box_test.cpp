@@ -56,10 +56,27 @@ Zell_FrameWindow* MakeOwner() {
   return owner;
 }
 
-// Columns of a row whose colour is `colour`, within [from, to).
+// Anti-aliased text reaches its full colour only in its thicker strokes:
+// a pixel counts as the colour when each channel is within a quarter of it.
+bool Near(ColourRef a, ColourRef b) {
+  for (int shift = 0; shift < 24; shift += 8) {
+    int difference = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+    if (difference > 64 || difference < -64) return false;
+  }
+  return true;
+}
+
+// Columns of a row near the colour `colour`, within [from, to).
 int CountInRow(const Zell_Window* w, int32_t row, int32_t from, int32_t to, ColourRef colour) {
   int count = 0;
-  for (int32_t x = from; x < to; ++x) count += ColourAt(w, x, row) == colour;
+  for (int32_t x = from; x < to; ++x) count += Near(ColourAt(w, x, row), colour);
+  return count;
+}
+
+// Pixels near `colour` in a band of rows.
+int CountInBand(const Zell_Window* w, int32_t top, int32_t bottom, ColourRef colour) {
+  int count = 0;
+  for (int32_t y = top; y < bottom; ++y) count += CountInRow(w, y, 12, w->width - 12, colour);
   return count;
 }
 
@@ -99,10 +116,7 @@ TEST_F(AboutBoxTest, DrawsTheFrameTheThreeCentredLinesAndTheButtons) {
       ColourRef colour;
     } lines[] = {{16, 40, AboutBox::kTitleColour}, {40, 60, AboutBox::kVersionColour}, {60, 78, AboutBox::kNoticeColour}};
     for (const Line& line : lines) {
-      EXPECT_GT(CountInRow(box, line.top + 6, 12, box->width - 12, line.colour) +
-                    CountInRow(box, line.top + 8, 12, box->width - 12, line.colour),
-                0)
-          << std::hex << line.colour;
+      EXPECT_GT(CountInBand(box, line.top, line.bottom, line.colour), 10) << std::hex << line.colour;
       int32_t left, right;
       InkExtent(box, line.top, line.bottom, left, right);
       ASSERT_LT(left, right) << std::hex << line.colour;
@@ -125,9 +139,7 @@ TEST_F(AboutBoxTest, DrawsTheFrameTheThreeCentredLinesAndTheButtons) {
     EXPECT_EQ(box->MailLink()->y, AboutBox::kHeight - 50);
     EXPECT_EQ(box->WebLink()->Text(), kWebHostName);
     EXPECT_EQ(box->MailLink()->Text(), kMailAddress);
-    EXPECT_GT(CountInRow(box, box->WebLink()->y + 9, 16, box->width - 16, LinkButton::kLinkColour) +
-                  CountInRow(box, box->WebLink()->y + 10, 16, box->width - 16, LinkButton::kLinkColour),
-              0);
+    EXPECT_GT(CountInBand(box, box->WebLink()->y, box->WebLink()->y + 18, LinkButton::kLinkColour), 10);
     Zell_TextButton* ok = box->OkButton();
     EXPECT_EQ(ok->Text(), "OK");
     EXPECT_EQ(ok->width, 80);

@@ -117,13 +117,15 @@ TEST_F(TapsLoadDialogTest, ShowsTheControlsAndTheValuesInTwoHalves) {
     for (Zell_Window* w = table; w != dialog; w = w->Parent()) left += w->x, top += w->y;
     for (int32_t y = top; y < top + 4 * 20; ++y) {
       for (int32_t x = left; x < left + 440; ++x) {
+        // Anti-aliased text: the near-white and the clearly green pixels.
         ColourRef colour = ColourAt(dialog, x, y);
-        white += colour == TapsLoadDialog::kHeaderTextColour;
-        green += colour == TapsLoadDialog::kValueTextColour;
+        uint32_t red = colour & 0xFF, greenChannel = (colour >> 8) & 0xFF, blue = colour >> 16;
+        white += red > 200 && greenChannel > 200 && blue > 200;
+        green += greenChannel > 160 && red < 80 && blue < 80;
       }
     }
-    EXPECT_GT(white, 5);
-    EXPECT_GT(green, 5);
+    EXPECT_GT(white, 20) << "header text in white";
+    EXPECT_GT(green, 20) << "values in green";
     checked = true;
     Click(dialog->OkButton());
   });
