@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "app/command_line.h"
+#include "app/crash_notice.h"
 #include "app/program_arguments.h"
 #include "app/program_entry.h"
 
@@ -10,7 +11,11 @@
 #endif
 
 int main(int argc, char** argv) {
+  // The process a crash starts to tell the user about it.
+  if (const int status = tapsmith::RunCrashNotice(argc, argv); status >= 0) return status;
   const tapsmith::ProgramArguments arguments = tapsmith::ParseProgramArguments(argc - 1, argv + 1, stderr);
+  // A crash writes its report; the window's user also sees a message box.
+  tapsmith::StartCrashGuard(arguments.mode == tapsmith::ProgramMode::kWindow);
   switch (arguments.mode) {
     case tapsmith::ProgramMode::kWindow:
       return tapsmith::RunMainWindow(arguments, stderr);

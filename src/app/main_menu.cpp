@@ -1,7 +1,10 @@
 #include "app/main_menu.h"
 
+#include "app/about_box.h"
 #include "app/file_commands.h"
+#include "app/help.h"
 #include "app/main_window.h"
+#include "app/taps_load_dialog.h"
 #include "exchange/export_formats.h"
 #include "toolkit/file_dialog.h"
 #include "toolkit/zell_menu.h"
@@ -20,8 +23,7 @@ MainMenu::MainMenu(MainWindow& window) : window_(window) {
   bar_ = new Zell_Menu(&window, 0, 0, window.width, kMenuBarHeight, 0);
 
   file_ = MakePopup(&window);
-  MenuItem* load = file_->AddCommand("Load taps...");
-  load->itemEnabled = 0;  // the taps load dialog is not part of this window yet
+  file_->AddCommand("Load taps...");
   file_->AddCommand("Save taps as...");
   file_->AddSeparator();
   file_->AddCommand("Export filter...");
@@ -34,11 +36,11 @@ MainMenu::MainMenu(MainWindow& window) : window_(window) {
   options_->AddCheck("Exponential floating-point format")->onItem.Set(OnExponential, this);
 
   help_ = MakePopup(&window);
-  // Help, the web page and the About box come with their own dialog.
-  help_->AddCommand("Help")->itemEnabled = 0;
-  help_->AddCommand("Visit web page")->itemEnabled = 0;
+  help_->AddCommand("Help");
+  help_->AddCommand("Visit web page");
   help_->AddSeparator();
-  help_->AddCommand("About...")->itemEnabled = 0;
+  help_->AddCommand("About...");
+  for (int32_t i = 0; i < help_->ItemCount(); ++i) help_->Item(i)->onItem.Set(OnHelpItem, this);
 
   bar_->AddSubmenu("File", file_);
   bar_->AddSubmenu("Options", options_);
@@ -105,6 +107,11 @@ bool MainMenu::AskConfigurationPath(bool save) {
 void MainMenu::OnFileItem(void* context, Zell_Window*, int32_t index) {
   auto* self = static_cast<MainMenu*>(context);
   switch (index) {
+    case kLoadTaps:
+      // The dialog puts what it reads into the session while it is open;
+      // the window follows through the session's refreshes.
+      ShowTapsLoadDialog(&self->window_, self->window_.Session(), self->window_.Settings().Record());
+      break;
     case kSaveTaps:
       self->AskAndSaveTaps();
       break;
@@ -116,6 +123,24 @@ void MainMenu::OnFileItem(void* context, Zell_Window*, int32_t index) {
       break;
     case kExit:
       self->window_.Close();
+      break;
+    default:
+      break;
+  }
+}
+
+void MainMenu::OnHelpItem(void* context, Zell_Window*, int32_t index) {
+  auto* self = static_cast<MainMenu*>(context);
+  switch (index) {
+    case kHelp:
+      // Without a help folder nothing opens, as a missing help viewer shows nothing.
+      OpenHelp();
+      break;
+    case kWebPage:
+      OpenWebPage();
+      break;
+    case kAbout:
+      ShowAboutBox(&self->window_);
       break;
     default:
       break;

@@ -51,6 +51,7 @@ class MainMenu : public ZoneObject {
 
  private:
   static void OnFileItem(void* context, Zell_Window* sender, int32_t index);
+  static void OnHelpItem(void* context, Zell_Window* sender, int32_t index);
   static void OnExponential(void* context, Zell_Window* sender, int32_t index);
   // Asks for a file in the save dialog and saves the taps there.
   void AskAndSaveTaps();

@@ -7,6 +7,7 @@
 #include "app/main_menu.h"
 #include "app/parameter_column.h"
 #include "app/time_domain_page.h"
+#include "toolkit/gui_thread.h"
 #include "toolkit/message_box.h"
 #include "toolkit/zell_menu.h"
 #include "toolkit/zell_tab_control.h"
@@ -59,8 +60,8 @@ MainWindow::MainWindow(const MainWindowOptions& options)
   menu_->ShowExponential(exponential);
   if (options_.useStoredSettings) settings_.LoadFilterKeys();
   session_.SetObserver(&refresh_);
-  session_.ApplySpecification(settings_.Record().filter);
-  ApplyRefresh();
+  refresh_.SetPendingCallback(OnRefreshPending, this);
+  RunHandler([this](FilterSession& session) { session.ApplySpecification(settings_.Record().filter); });
 
   // A window closed maximised opens maximised over its restored place. Asked
   // before it is shown, the window manager maximises it as it maps it: asked
@@ -95,6 +96,18 @@ void MainWindow::BuildPages() {
 
 void MainWindow::OnPageSelected(void* context, Zell_Window*) {
   static_cast<MainWindow*>(context)->aliasing_->ComputeIfStale();
+}
+
+void MainWindow::OnRefreshPending(void* context) {
+  auto* self = static_cast<MainWindow*>(context);
+  if (self->inHandler_ || self->refreshPosted_ || self->closing_) return;
+  self->refreshPosted_ = RunOnGuiThread(self, RunPendingRefresh, self);
+}
+
+void MainWindow::RunPendingRefresh(void* context, Zell_Window*) {
+  auto* self = static_cast<MainWindow*>(context);
+  self->refreshPosted_ = false;
+  if (!self->closing_) self->ApplyRefresh();
 }
 
 void MainWindow::StoreSettings() {
@@ -132,8 +145,8 @@ void MainWindow::ApplyRefresh() {
 }
 
 bool MainWindow::ImportConfiguration(const char* path, CommandMessage& message) {
-  const bool applied = ImportFilterFromFile(session_, path, message);
-  ApplyRefresh();
+  bool applied = false;
+  RunHandler([&](FilterSession& session) { applied = ImportFilterFromFile(session, path, message); });
   return applied;
 }
 

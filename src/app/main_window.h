@@ -62,7 +62,9 @@ class MainWindow final : public Zell_FrameWindow {
   template <typename Handler>
   void RunHandler(Handler handler) {
     if (closing_) return;  // a field committing while the window goes
+    inHandler_ = true;
     handler(session_);
+    inHandler_ = false;
     ApplyRefresh();
   }
 
@@ -101,6 +103,10 @@ class MainWindow final : public Zell_FrameWindow {
  private:
   void BuildPages();
   static void OnPageSelected(void* context, Zell_Window* sender);
+  // The session changed outside a handler run: the window follows when the
+  // message loop next runs (once for a burst of changes).
+  static void OnRefreshPending(void* context);
+  static void RunPendingRefresh(void* context, Zell_Window* window);
   void ApplyRefresh();
   void RememberRestoredPlacement();
   void StoreSettings();
@@ -112,6 +118,8 @@ class MainWindow final : public Zell_FrameWindow {
   WindowPlacement restored_;
   ClosingReport* closingReport_ = nullptr;
   bool closing_ = false;
+  bool inHandler_ = false;
+  bool refreshPosted_ = false;
 
   MainMenu* menu_ = nullptr;
   ParameterColumn* column_ = nullptr;

@@ -39,24 +39,37 @@ struct SessionRefresh {
 
 class SessionRefreshCollector final : public FilterSessionObserver {
  public:
+  // Called when a first request arrives after Take: the session was changed
+  // by something that does not refresh the window itself when it is done
+  // (the taps load dialog's live preview), so the window schedules it.
+  using PendingFunction = void (*)(void* context);
+  void SetPendingCallback(PendingFunction function, void* context) {
+    onPending_ = function;
+    pendingContext_ = context;
+  }
+
   // The requests collected since the last call; the collector starts empty again.
   SessionRefresh Take();
   bool Pending() const { return pending_.requests != 0; }
 
   void FrequencyViewChanged(SessionView view) override;
   void FrequencyAxisChanged(double samplingRate) override;
-  void MarkersChanged() override { pending_.requests |= kRefreshMarkers; }
-  void TimeDomainChanged() override { pending_.requests |= kRefreshTimeDomain; }
-  void TapsGridChanged() override { pending_.requests |= kRefreshTapsGrid; }
-  void AliasingChanged() override { pending_.requests |= kRefreshAliasing; }
+  void MarkersChanged() override { Request(kRefreshMarkers); }
+  void TimeDomainChanged() override { Request(kRefreshTimeDomain); }
+  void TapsGridChanged() override { Request(kRefreshTapsGrid); }
+  void AliasingChanged() override { Request(kRefreshAliasing); }
   void TapsViewsLaidOut(uint32_t count, bool fromZero) override;
-  void FieldsChanged() override { pending_.requests |= kRefreshFields; }
+  void FieldsChanged() override { Request(kRefreshFields); }
   void GroupsEnabled(uint32_t groups) override;
   void FirSizeStepChanged(uint32_t step) override;
-  void ShapeRefused() override { pending_.requests |= kRefreshShapeRefused; }
+  void ShapeRefused() override { Request(kRefreshShapeRefused); }
 
  private:
+  void Request(uint32_t request);
+
   SessionRefresh pending_;
+  PendingFunction onPending_ = nullptr;
+  void* pendingContext_ = nullptr;
 };
 
 }  // namespace tapsmith

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "app/main_window.h"
 #include "app/main_window_test_support.h"
 #include "app/parameter_column.h"
+#include "app/taps_load_dialog.h"
 #include "app/time_domain_page.h"
 #include "plots/response_view.h"
 #include "plots/taps_views.h"
@@ -374,6 +376,55 @@ TEST_F(MainWindowBehaviour, SaveTapsAsRemembersTheConfirmedFileType) {
   ASSERT_EQ(typesShown.size(), 2u);
   EXPECT_EQ(typesShown[1], 8);
   EXPECT_EQ(window.Menu().SelectedExportFormat(), 8u);
+}
+
+TEST_F(MainWindowBehaviour, LoadedTapsShowInTheWindowWhileTheDialogIsOpen) {
+  MainWindow& window = Open();
+  testing::TemporaryFolder folder;
+  const std::string path = folder.File("five.txt");
+  testing::WriteWholeFile(path, "100;-200;300;-400;500");
+  std::strcpy(window.Settings().Record().tapsLoadFileName, path.c_str());
+  struct Seen {
+    MainWindow* window;
+    bool cancel;
+    int32_t shape = -1;
+    int32_t firSize = 0;
+    int32_t rows = 0;
+    bool cutoffEnabled = true;
+  } seen{&window, false};
+  SetModalRunObserver(
+      [](void* context, Zell_Window* w) {
+        auto* seen = static_cast<Seen*>(context);
+        auto* dialog = dynamic_cast<TapsLoadDialog*>(w);
+        if (!dialog) return;
+        FlushMessages();  // the window follows the preview from the message loop
+        ParameterColumn& column = seen->window->Column();
+        seen->shape = column.ShapeSelector()->Selected();
+        seen->firSize = column.FirSizeField()->Value();
+        seen->rows = column.TapsGrid()->RowCount();
+        seen->cutoffEnabled = column.Frame(ParameterColumn::kUpperCutoffGroup)->IsEnabled();
+        ClickOn(seen->cancel ? static_cast<Zell_Window*>(dialog->CancelButton()) : dialog->OkButton());
+      },
+      &seen);
+  const MenuItem* load = window.Menu().FileMenu()->Item(MainMenu::kLoadTaps);
+  ASSERT_TRUE(load->itemEnabled);
+  load->onItem(window.Menu().FileMenu(), MainMenu::kLoadTaps);
+  FlushMessages();
+  EXPECT_EQ(seen.shape, 11);  // "User-defined / Loaded taps"
+  EXPECT_EQ(seen.firSize, 5);
+  EXPECT_EQ(seen.rows, 6);
+  EXPECT_FALSE(seen.cutoffEnabled);
+  EXPECT_EQ(window.TimeDomain().View()->PointCount(), 5u);
+
+  // Cancel puts the design back, and the window with it.
+  window.RunHandler([](FilterSession& session) { session.SelectShape(1); });
+  seen.cancel = true;
+  load->onItem(window.Menu().FileMenu(), MainMenu::kLoadTaps);
+  FlushMessages();
+  EXPECT_EQ(seen.shape, 11);
+  EXPECT_EQ(window.Column().ShapeSelector()->Selected(), 1);
+  EXPECT_EQ(window.Column().TapsGrid()->RowCount(), 6);  // 5 taps, odd: kept by the low-pass
+  EXPECT_TRUE(window.Column().Frame(ParameterColumn::kUpperCutoffGroup)->IsEnabled());
 }
 
 TEST_F(MainWindowBehaviour, AnUnreadableImportIsToldAndChangesNothing) {

@@ -208,7 +208,7 @@ TEST_F(MainWindowLayout, TheMenuBarHasEveryItem) {
     bool enabled;
   };
   const Item items[] = {
-      {menu.FileMenu(), 0, MenuItemKind::kCommand, "Load taps...", false},
+      {menu.FileMenu(), 0, MenuItemKind::kCommand, "Load taps...", true},
       {menu.FileMenu(), 1, MenuItemKind::kCommand, "Save taps as...", true},
       {menu.FileMenu(), 2, MenuItemKind::kSeparator, "", true},
       {menu.FileMenu(), 3, MenuItemKind::kCommand, "Export filter...", true},
@@ -216,10 +216,10 @@ TEST_F(MainWindowLayout, TheMenuBarHasEveryItem) {
       {menu.FileMenu(), 5, MenuItemKind::kSeparator, "", true},
       {menu.FileMenu(), 6, MenuItemKind::kCommand, "Exit", true},
       {menu.OptionsMenu(), 0, MenuItemKind::kCheck, "Exponential floating-point format", true},
-      {menu.HelpMenu(), 0, MenuItemKind::kCommand, "Help", false},
-      {menu.HelpMenu(), 1, MenuItemKind::kCommand, "Visit web page", false},
+      {menu.HelpMenu(), 0, MenuItemKind::kCommand, "Help", true},
+      {menu.HelpMenu(), 1, MenuItemKind::kCommand, "Visit web page", true},
       {menu.HelpMenu(), 2, MenuItemKind::kSeparator, "", true},
-      {menu.HelpMenu(), 3, MenuItemKind::kCommand, "About...", false},
+      {menu.HelpMenu(), 3, MenuItemKind::kCommand, "About...", true},
   };
   for (const Item& item : items) {
     const MenuItem* record = item.menu->Item(item.index);

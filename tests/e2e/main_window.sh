@@ -121,11 +121,20 @@ type_into() {
   xdotool type --delay 20 "$3"
   xdotool key Return
 }
-# F10 opens the menu bar; Down opens "File" on its first usable item.
+# F10 opens the menu bar; Down opens "File" on its first item, and further
+# Downs step over the separators: Load taps, Save taps as, Export filter,
+# Import filter, Exit.
 file_menu() {
+  local steps
+  case $1 in
+    load) steps=0 ;;
+    save) steps=1 ;;
+    export) steps=2 ;;
+    import) steps=3 ;;
+    exit) steps=4 ;;
+  esac
   xdotool windowactivate --sync "$window" >/dev/null 2>&1
   xdotool key F10 Down
-  local steps=$1
   while ((steps-- > 0)); do xdotool key Down; done
   xdotool key Return
 }
@@ -142,7 +151,7 @@ choose_file() {
 dialog_gone() { ! visible_named "^$1\$" >/dev/null; }
 # File > Export filter... into a file.
 export_filter() {
-  file_menu 1
+  file_menu export
   choose_file "Select The Filter Configuration File Name" "$1"
   wait_until 10 "the exported configuration" file_written "$1" || fail "Export filter wrote no $1"
 }
@@ -210,17 +219,19 @@ wait_until 10 "the scroll bar to go" same_as "$bottom" $barX "$barY" "$barW" 10 
 # floats), byte for byte what the command line saves for that design.
 export_filter "$WORK/design.flt"
 grep -q '^\[Main\]' "$WORK/design.flt" || fail "the exported configuration has no section [Main]"
-file_menu 0
+file_menu save
 choose_file "Select The Destination File Name" "$WORK/taps.dat"
 wait_until 10 "the saved taps" file_written "$WORK/taps.dat" || fail "Save taps wrote no file"
 "$TAPSMITH" design --import "$WORK/design.flt" --save-taps "$WORK/reference.dat" 0 2>/dev/null ||
   fail "the command line could not save the reference taps"
 cmp -s "$WORK/taps.dat" "$WORK/reference.dat" || fail "the saved taps differ from the command line's"
 
-# Importing a configuration applies it: exported again, it is the same.
+# Importing a configuration applies it: exported again, it is the same. The
+# program is given a copy: nothing it does may touch the source tree.
+cp "$FIXTURES/band_pass.flt" "$WORK/band_pass.flt"
 before=$(region_sum $plotX $plotY $plotW $plotH)
-file_menu 2
-choose_file "Select The Filter Configuration File Name" "$FIXTURES/band_pass.flt"
+file_menu import
+choose_file "Select The Filter Configuration File Name" "$WORK/band_pass.flt"
 wait_until 10 "the imported design" changed_from "$before" $plotX $plotY $plotW $plotH ||
   fail "importing a configuration did not change the module curve"
 export_filter "$WORK/imported.flt"
@@ -231,7 +242,7 @@ cmp -s <(spec_of "$WORK/imported.flt") "$FIXTURES/band_pass_spec.txt" ||
 xdotool windowmove "$window" 150 120
 wait_until 10 "the window moved" window_place_is 150 120 || fail "the window did not move to 150, 120"
 read -r left top width height < <(geometry)
-file_menu 3  # Exit
+file_menu exit
 wait_until 20 "the program to end" program_ended || fail "Exit did not end the program"
 settings=$XDG_CONFIG_HOME/Veltrano/Tapsmith.reg
 [[ -s $settings ]] || fail "closing stored no settings"
@@ -242,7 +253,7 @@ read -r left2 top2 width2 height2 < <(geometry)
   fail "placement $left2 $top2 $width2 $height2 after a restart, $left $top $width $height before"
 export_filter "$WORK/restarted.flt"
 cmp -s <(spec_of "$WORK/restarted.flt") "$FIXTURES/band_pass_spec.txt" || fail "the design changed over a restart"
-file_menu 3
+file_menu exit
 wait_until 20 "the program to end" program_ended || fail "Exit did not end the second run"
 
 # A configuration named on the command line is imported at start-up.
@@ -250,7 +261,7 @@ start_program "$WORK/design.flt"
 export_filter "$WORK/started.flt"
 cmp -s <(spec_of "$WORK/started.flt") <(spec_of "$WORK/design.flt") ||
   fail "tapsmith FILE.flt did not open with that design"
-file_menu 3
+file_menu exit
 wait_until 20 "the program to end" program_ended || fail "Exit did not end the third run"
 
 if ((failures > 0)); then
