@@ -573,7 +573,7 @@ TEST_F(MenuTest, PaintsHighlightCheckMarkRadioDotAndDimmedText) {
       ColourRef c = ColourAt(options_, x, y);
       EXPECT_NE(c, options_->highlightColour);
       EXPECT_NE(c, options_->menuTextColour);
-      dimPixels += c == dim;
+      dimPixels += NearColour(c, dim, 0x18);
     }
   }
   EXPECT_GT(dimPixels, 0);

@@ -161,10 +161,11 @@ TEST_F(TextFieldTest, CtrlASelectsAllAndOffersPrimary) {
 
 TEST_F(TextFieldTest, ClickPlacesTheCaretAtTheNearestBoundary) {
   auto* field = Make<Zell_TextField>(10, 10, 200, 18);
-  field->SetText("WiW");
+  // A wide middle letter leaves room to click just inside each of its edges.
+  field->SetText("WMW");
   field->ClearFieldOptions(kFieldSelectAllOnFocus);
-  int32_t w1 = BoundaryX(field, "WiW", 1, kTextLeft);
-  int32_t w2 = BoundaryX(field, "WiW", 2, kTextLeft);
+  int32_t w1 = BoundaryX(field, "WMW", 1, kTextLeft);
+  int32_t w2 = BoundaryX(field, "WMW", 2, kTextLeft);
   Click(field, w1 + 1, 9);
   EXPECT_TRUE(field->HasFocus());
   EXPECT_EQ(field->Caret(), 1u);

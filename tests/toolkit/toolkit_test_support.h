@@ -72,6 +72,17 @@ inline uint32_t ColourAt(const Zell_Window* native, int32_t x, int32_t y) {
   return ColourFromPixel(pixel);
 }
 
+// Whether two colours differ by at most `tolerance` in every channel. Text
+// pixels are anti-aliased, and how many of them reach the full text colour
+// depends on the face's stem widths; a near match counts the glyphs' cores.
+inline bool NearColour(uint32_t a, uint32_t b, int tolerance = 0x30) {
+  for (int shift = 0; shift < 24; shift += 8) {
+    int difference = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+    if (difference > tolerance || difference < -tolerance) return false;
+  }
+  return true;
+}
+
 // Screen position of a point inside a window.
 inline void ScreenPoint(const Zell_Window* w, int32_t& x, int32_t& y) { w->ToScreen(x, y); }
 

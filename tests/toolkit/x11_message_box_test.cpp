@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,8 @@ struct Drive {
   bool clicked = false;
 };
 
-// Pixels of the text colour 0x00C0FF (red 255, green 192, blue 0) in a screen area.
+// Pixels near the text colour 0x00C0FF (red 255, green 192, blue 0) in a screen
+// area; anti-aliased glyphs reach the full colour only in their cores.
 int CountTextPixels(Display* display, int x, int y, int w, int h, const std::string& png) {
   XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, static_cast<unsigned>(w),
                             static_cast<unsigned>(h), AllPlanes, ZPixmap);
@@ -49,7 +51,8 @@ int CountTextPixels(Display* display, int x, int y, int w, int h, const std::str
     for (int column = 0; column < w; ++column) {
       auto pixel = static_cast<uint32_t>(XGetPixel(image, column, row)) & 0xFFFFFF;
       pixels[static_cast<size_t>(row * w + column)] = pixel;
-      count += pixel == 0xFFC000;
+      count += std::abs(static_cast<int>(pixel >> 16) - 0xFF) <= 0x30 &&
+               std::abs(static_cast<int>((pixel >> 8) & 0xFF) - 0xC0) <= 0x30 && (pixel & 0xFF) <= 0x30;
     }
   }
   XDestroyImage(image);
