@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -219,15 +220,34 @@ TEST_F(MainWindowBehaviour, TheTimeDomainKeepsTenTapsInView) {
 
 TEST_F(MainWindowBehaviour, TheExponentialOptionChangesTheTapsTextsAndIsStored) {
   MainWindow& window = Open();
-  ClickOn(window.Menu().Bar(), 10, 9);  // "File" ... the menus open from the bar
+  // "Options", then its check item, clicked as the user clicks them.
+  Zell_Menu* bar = window.Menu().Bar();
+  const MenuItem* optionsItem = bar->Item(1);
+  ClickOn(bar, optionsItem->x + optionsItem->w / 2, optionsItem->y + optionsItem->h / 2);
   Zell_Menu* options = window.Menu().OptionsMenu();
-  window.Menu().Bar()->CloseMenu();
-  window.SetExponential(true);
+  ASSERT_TRUE(options->IsVisible());
+  const MenuItem* check = options->Item(0);
+  ClickOn(options, check->x + check->w / 2, check->y + check->h / 2);
+  EXPECT_FALSE(options->IsVisible());
+  EXPECT_TRUE(window.Session().Exponential());
   EXPECT_TRUE(options->Item(0)->itemChecked);
   EXPECT_EQ(window.Settings().Record().exponentialFormat, 1u);
+  // The centre tap, as the C library prints it with six decimals and an
+  // exponent (three digits: the formatter's own form), and without.
+  const double centre = window.Session().Module().Taps()[15];
+  char expected[64];
+  std::snprintf(expected, sizeof expected, "%.6e", centre);
+  std::string exponential = expected;
+  exponential.insert(exponential.size() - 2, "0");  // e-01 is written e-001
   TextString text;
   window.Session().TapsGridText(16, 1, text);
-  EXPECT_NE(text.View().find('e'), std::string_view::npos) << text.CStr();
+  EXPECT_EQ(text.View(), exponential);
+  window.SetExponential(false);
+  std::snprintf(expected, sizeof expected, "%.8f", centre);
+  text.Clear();
+  window.Session().TapsGridText(16, 1, text);
+  EXPECT_EQ(text.View(), expected);
+  EXPECT_EQ(window.Settings().Record().exponentialFormat, 0u);
 }
 
 TEST_F(MainWindowBehaviour, SixteenBitTapsShowTheirIntegers) {

@@ -572,8 +572,13 @@ TEST_F(MenuTest, PaintsHighlightCheckMarkRadioDotAndDimmedText) {
     for (int32_t x = item->x + 16; x < options_->width - 2; ++x) {
       ColourRef c = ColourAt(options_, x, y);
       EXPECT_NE(c, options_->highlightColour);
-      EXPECT_NE(c, options_->menuTextColour);
-      dimPixels += NearColour(c, dim, 0x18);
+      // Anti-aliased ink goes from the background no further than the dimmed colour.
+      for (int shift = 0; shift < 24; shift += 8) {
+        const int toPixel = std::abs(static_cast<int>((c >> shift) & 0xFF) - static_cast<int>((back >> shift) & 0xFF));
+        const int toDim = std::abs(static_cast<int>((dim >> shift) & 0xFF) - static_cast<int>((back >> shift) & 0xFF));
+        EXPECT_LE(toPixel, toDim + 2) << std::hex << c;
+      }
+      dimPixels += MostlyInk(c, dim, back);
     }
   }
   EXPECT_GT(dimPixels, 0);

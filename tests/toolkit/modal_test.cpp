@@ -193,7 +193,9 @@ TEST_F(ModalTest, RefusalBoxShowsOneOkAndReturnsOne) {
     // The text is drawn in 0x00C0FF.
     int textPixels = 0;
     for (int32_t y = 8; y < box->height - 30; ++y) {
-      for (int32_t x = 8; x < box->width - 8; ++x) textPixels += NearColour(ColourAt(box, x, y), Zell_MessageBox::kTextColour);
+      for (int32_t x = 8; x < box->width - 8; ++x) {
+        textPixels += MostlyInk(ColourAt(box, x, y), Zell_MessageBox::kTextColour, box->backColour);
+      }
     }
     EXPECT_GT(textPixels, 20);
     shown = HeadlessWindowTitle(box->NativeHandle());

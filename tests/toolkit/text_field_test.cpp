@@ -160,12 +160,13 @@ TEST_F(TextFieldTest, CtrlASelectsAllAndOffersPrimary) {
 }
 
 TEST_F(TextFieldTest, ClickPlacesTheCaretAtTheNearestBoundary) {
+  // A middle character several pixels wide in any font: a click one pixel
+  // inside either of its edges is nearest to that edge.
   auto* field = Make<Zell_TextField>(10, 10, 200, 18);
-  // A wide middle letter leaves room to click just inside each of its edges.
-  field->SetText("WMW");
+  field->SetText("WmW");
   field->ClearFieldOptions(kFieldSelectAllOnFocus);
-  int32_t w1 = BoundaryX(field, "WMW", 1, kTextLeft);
-  int32_t w2 = BoundaryX(field, "WMW", 2, kTextLeft);
+  int32_t w1 = BoundaryX(field, "WmW", 1, kTextLeft);
+  int32_t w2 = BoundaryX(field, "WmW", 2, kTextLeft);
   Click(field, w1 + 1, 9);
   EXPECT_TRUE(field->HasFocus());
   EXPECT_EQ(field->Caret(), 1u);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "platform/headless/headless_platform.h"
@@ -72,15 +73,21 @@ inline uint32_t ColourAt(const Zell_Window* native, int32_t x, int32_t y) {
   return ColourFromPixel(pixel);
 }
 
-// Whether two colours differ by at most `tolerance` in every channel. Text
-// pixels are anti-aliased, and how many of them reach the full text colour
-// depends on the face's stem widths; a near match counts the glyphs' cores.
-inline bool NearColour(uint32_t a, uint32_t b, int tolerance = 0x30) {
+// Whether a pixel of anti-aliased text is at least half `ink` over `paper`
+// (both 0x00BBGGRR or both 0x00RRGGBB): how many pixels a glyph covers fully
+// depends on the font that drew it, so tests of text colour count these.
+inline bool MostlyInk(uint32_t pixel, uint32_t ink, uint32_t paper) {
+  int fromPaper = 0, inkFromPaper = 0;
   for (int shift = 0; shift < 24; shift += 8) {
-    int difference = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
-    if (difference > tolerance || difference < -tolerance) return false;
+    const int p = static_cast<int>((pixel >> shift) & 0xFF);
+    const int i = static_cast<int>((ink >> shift) & 0xFF);
+    const int b = static_cast<int>((paper >> shift) & 0xFF);
+    // Beyond the ink or on the other side of the paper: another colour.
+    if ((p - b) * (i - b) < 0 || std::abs(p - b) > std::abs(i - b) + 2) return false;
+    fromPaper += std::abs(p - b);
+    inkFromPaper += std::abs(i - b);
   }
-  return true;
+  return inkFromPaper > 0 && 2 * fromPaper >= inkFromPaper;
 }
 
 // Screen position of a point inside a window.

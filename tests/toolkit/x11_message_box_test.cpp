@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -21,6 +20,7 @@
 #include "toolkit/window_registry.h"
 
 #include "platform/x11_test_server.h"
+#include "toolkit_test_support.h"
 
 #include <X11/Xutil.h>
 
@@ -39,8 +39,7 @@ struct Drive {
   bool clicked = false;
 };
 
-// Pixels near the text colour 0x00C0FF (red 255, green 192, blue 0) in a screen
-// area; anti-aliased glyphs reach the full colour only in their cores.
+// Pixels of the text colour 0x00C0FF (red 255, green 192, blue 0) in a screen area.
 int CountTextPixels(Display* display, int x, int y, int w, int h, const std::string& png) {
   XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, static_cast<unsigned>(w),
                             static_cast<unsigned>(h), AllPlanes, ZPixmap);
@@ -51,8 +50,8 @@ int CountTextPixels(Display* display, int x, int y, int w, int h, const std::str
     for (int column = 0; column < w; ++column) {
       auto pixel = static_cast<uint32_t>(XGetPixel(image, column, row)) & 0xFFFFFF;
       pixels[static_cast<size_t>(row * w + column)] = pixel;
-      count += std::abs(static_cast<int>(pixel >> 16) - 0xFF) <= 0x30 &&
-               std::abs(static_cast<int>((pixel >> 8) & 0xFF) - 0xC0) <= 0x30 && (pixel & 0xFF) <= 0x30;
+      // The text colour 0x00C0FF over the box's 0x604040, as RGB.
+      count += testing::MostlyInk(pixel, 0xFFC000, 0x404060);
     }
   }
   XDestroyImage(image);
