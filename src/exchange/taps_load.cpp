@@ -7,11 +7,28 @@ namespace tapsmith {
 void TapsLoad::SetSourceText(std::string_view bytes) { sourceText_.assign(bytes.begin(), bytes.end()); }
 
 void TapsLoad::Parse(const TapsParseSettings& settings) {
-  // The parser works on a view of the source text; a C/C++ declaration is
-  // narrowed without touching the bytes kept for the next parse.
-  ParseTaps(SourceText(), settings, result_);
+  if (settings.sourceFormat == kTapsSourceAuto) {
+    ReadTapsAuto(SourceText(), {arrayName_.View(), arrayIndex_}, autoReading_);
+    const TapsAutoCandidate* chosen = autoReading_.Chosen();
+    result_.sourceValues.clear();
+    result_.suggestedDataFormat = 2;
+    if (chosen && !autoReading_.Failed()) {
+      result_.sourceValues = chosen->values;
+      result_.suggestedDataFormat = chosen->suggestedDataFormat;
+    }
+    ExpandHalfTaps(result_.sourceValues, settings.available);
+  } else {
+    autoReading_.Clear();
+    // The parser works on a view of the source text; a C/C++ declaration is
+    // narrowed without touching the bytes kept for the next parse.
+    ParseTaps(SourceText(), settings, result_);
+  }
   SelectDataFormat(result_.suggestedDataFormat);
 }
+
+void TapsLoad::SelectArray(std::string_view name) { arrayName_ = TextString(name); }
+
+void TapsLoad::SelectArrayIndex(std::int32_t index) { arrayIndex_ = index < 0 ? -1 : index; }
 
 void TapsLoad::SelectDataFormat(std::uint32_t dataFormat) {
   dataFormat_ = dataFormat <= 32 ? dataFormat : 0;

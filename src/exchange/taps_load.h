@@ -2,11 +2,18 @@
 // the clipboard, what the parser made of it with the current choices, the
 // data format the values are taken in (the parser's suggestion until the user
 // picks another) and the internal values scaled to the filter's range.
+//
+// The source format "Auto" (kTapsSourceAuto) reads the text with
+// ReadTapsAuto: the separator and decimal point choices do not apply, the
+// available taps choice does. AutoReading() then tells what was read: the
+// sequences found (for an array selector), the one taken, and the messages
+// to show (notes, warnings, and an error when nothing could be loaded).
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
+#include "exchange/taps_auto_reading.h"
 #include "exchange/taps_parser.h"
 #include "runtime/memory_zone.h"
 #include "runtime/text_string.h"
@@ -27,6 +34,13 @@ class TapsLoad : public ZoneObject {
   // The user picked another data format: only the scaling changes.
   void SelectDataFormat(std::uint32_t dataFormat);
 
+  // Which sequence the next "Auto" parse takes: by name (empty: none), else
+  // by its index among AutoReading().candidates (-1: none), else the largest.
+  void SelectArray(std::string_view name);
+  void SelectArrayIndex(std::int32_t index);
+  // What the last parse in "Auto" read; cleared by a parse in another format.
+  const TapsAutoReading& AutoReading() const { return autoReading_; }
+
   std::uint32_t DataFormat() const { return dataFormat_; }
   std::uint32_t SuggestedDataFormat() const { return result_.suggestedDataFormat; }
   const ZoneVector<double>& SourceValues() const { return result_.sourceValues; }
@@ -42,6 +56,9 @@ class TapsLoad : public ZoneObject {
   TapsParseResult result_;
   ZoneVector<double> internal_;
   std::uint32_t dataFormat_ = 2;  // what an empty text suggests
+  TapsAutoReading autoReading_;
+  TextString arrayName_;
+  std::int32_t arrayIndex_ = -1;
 };
 
 }  // namespace tapsmith
