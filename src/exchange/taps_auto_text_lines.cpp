@@ -44,7 +44,7 @@ void SplitTextLines(std::string_view text, ZoneVector<TextLine>& lines) {
   if (start < text.size()) lines.push_back({number, text.substr(start)});
 }
 
-std::string_view TrimBlanks(std::string_view text) {
+std::string_view TrimLineBlanks(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
   return text;
@@ -74,16 +74,16 @@ bool SplitKeyword(std::string_view trimmed, std::string_view& key, std::string_v
   } else {
     return false;
   }
-  key = TrimBlanks(trimmed.substr(keyStart, keyEnd - keyStart));
+  key = TrimLineBlanks(trimmed.substr(keyStart, keyEnd - keyStart));
   if (key.empty() || key.size() > kMaxKeyLength) return false;
-  value = TrimBlanks(trimmed.substr(i + 1));
+  value = TrimLineBlanks(trimmed.substr(i + 1));
   return true;
 }
 
 bool FindVectorOpening(std::string_view line, std::string_view& key, std::size_t& bracket) {
   bracket = line.find('[');
   if (bracket == std::string_view::npos) return false;
-  std::string_view before = TrimBlanks(line.substr(0, bracket));
+  std::string_view before = TrimLineBlanks(line.substr(0, bracket));
   // Calls around the vector: "np.array(", "array(".
   while (!before.empty() && before.back() == '(') {
     before.remove_suffix(1);
@@ -91,11 +91,11 @@ bool FindVectorOpening(std::string_view line, std::string_view& key, std::size_t
            (IsLetter(before.back()) || IsDigit(before.back()) || before.back() == '_' || before.back() == '.')) {
       before.remove_suffix(1);
     }
-    before = TrimBlanks(before);
+    before = TrimLineBlanks(before);
   }
   if (before.empty() || (before.back() != '=' && before.back() != ':')) return false;
-  before = TrimBlanks(before.substr(0, before.size() - 1));
-  if (!before.empty() && before.back() == ':') before = TrimBlanks(before.substr(0, before.size() - 1));  // ":="
+  before = TrimLineBlanks(before.substr(0, before.size() - 1));
+  if (!before.empty() && before.back() == ':') before = TrimLineBlanks(before.substr(0, before.size() - 1));  // ":="
   const bool quoted = !before.empty() && (before.back() == '"' || before.back() == '\'');
   if (quoted) before.remove_suffix(1);
   std::size_t start = before.size();
@@ -103,7 +103,7 @@ bool FindVectorOpening(std::string_view line, std::string_view& key, std::size_t
                        (quoted && (before[start - 1] == ' ' || before[start - 1] == '-')))) {
     --start;
   }
-  key = TrimBlanks(before.substr(start));
+  key = TrimLineBlanks(before.substr(start));
   return !key.empty() && (IsLetter(key[0]) || key[0] == '_');
 }
 
@@ -175,7 +175,7 @@ CommaReading DecideCommas(const ZoneVector<TextLine>& lines) {
   bool nonZeroInteger = false;
   ZoneVector<std::string_view> tokens;
   for (const TextLine& line : lines) {
-    const std::string_view trimmed = TrimBlanks(line.text);
+    const std::string_view trimmed = TrimLineBlanks(line.text);
     if (trimmed.empty() || IsCommentLine(trimmed) || !StartsLikeNumber(trimmed[0])) continue;
     // The values of the line as they would stand with decimal commas.
     SplitTextTokens(trimmed, true, tokens);

@@ -20,7 +20,7 @@ struct TextLine {
 void SplitTextLines(std::string_view text, ZoneVector<TextLine>& lines);
 
 // Blanks and tabs skipped at both ends.
-std::string_view TrimBlanks(std::string_view text);
+std::string_view TrimLineBlanks(std::string_view text);
 
 // A line whose first non-blank bytes are "#", "%", "//" or ";".
 bool IsCommentLine(std::string_view trimmed);

@@ -179,7 +179,7 @@ void TextReader::Line(const TextLine& line) {
     inComment_ = false;
     text.remove_prefix(end + 2);
   }
-  text = TrimBlanks(text);
+  text = TrimLineBlanks(text);
   if (mode_ == Mode::kVector) {
     const std::size_t close = text.find(']');
     Values(text.substr(0, close), line, false);
@@ -207,7 +207,7 @@ void TextReader::Line(const TextLine& line) {
       inComment_ = true;
       return;
     }
-    text = TrimBlanks(text.substr(end + 2));
+    text = TrimLineBlanks(text.substr(end + 2));
   }
   if (text.empty()) return;
   if (IsCommentLine(text)) {
@@ -311,7 +311,7 @@ void TextReader::Expect(std::string_view key, std::string_view value, const Text
   if (!count && !order) return;
   expectedLine_ = line.number;
   expectedCount_ = static_cast<std::uint64_t>(number.value) + (order ? 1 : 0);
-  expectedText_ = TrimBlanks(line.text);
+  expectedText_ = TrimLineBlanks(line.text);
   (void)value;
 }
 
@@ -325,7 +325,7 @@ bool TextReader::Indexed(std::string_view key, std::string_view value, const Tex
   if (!index.empty() && (index.front() == '(' || index.front() == '[')) {
     const char close = index.front() == '(' ? ')' : ']';
     if (index.back() != close) return false;
-    index = TrimBlanks(index.substr(1, index.size() - 2));
+    index = TrimLineBlanks(index.substr(1, index.size() - 2));
   } else if (!IsOneOf(name, kIndexedNames)) {
     return false;
   }
