@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "exchange/taps_auto_literal.h"
+#include "exchange/taps_auto_reading.h"
 
 namespace tapsmith {
 namespace {
@@ -12,8 +13,6 @@ namespace {
 // Nesting of parentheses, unary operators and names defined by names; far
 // beyond any real table, and it keeps the recursion's stack small.
 constexpr int kMaxDepth = 96;
-// Messages quote at most this much of a token.
-constexpr std::size_t kQuoteLimit = 40;
 
 int LevelOf(std::string_view op) {
   if (op == "|") return 0;
@@ -89,7 +88,7 @@ bool CExpression::EvaluateNested(CTokenRange range, CValue& value) {
   position_ = range.begin;
   bool ok = Binary(kTopLevel, value);
   if (ok && position_ < range_.end) {
-    ok = Fail(*Peek(), "unexpected \"%.*s\" after a value (a comma missing?)", tokens_.Text(*Peek()));
+    ok = Fail(*Peek(), "unexpected \"%s\" after a value (a comma missing?)", tokens_.Text(*Peek()));
   }
   range_ = savedRange;
   position_ = savedPosition;
@@ -109,19 +108,7 @@ const CToken& CExpression::Last() const {
 bool CExpression::Fail(const CToken& at, const char* format, std::string_view text) {
   error_->line = at.line;
   error_->text.Clear();
-  const bool cut = text.size() > kQuoteLimit;
-  AppendFormatted(error_->text, format, static_cast<int>(cut ? kQuoteLimit : text.size()), text.data());
-  if (cut) {
-    // Put the ellipsis inside the quotes the format closes.
-    const std::string_view written = error_->text.View();
-    const std::size_t quote = written.rfind('"');
-    if (quote != std::string_view::npos) {
-      TextString rest(written.substr(quote));
-      error_->text.Truncate(quote);
-      error_->text.Append("...");
-      error_->text.Append(rest.View());
-    }
-  }
+  AppendFormatted(error_->text, format, QuoteForMessage(text).CStr());
   return false;
 }
 
@@ -140,10 +127,10 @@ bool CExpression::Binary(int level, CValue& value) {
 
 bool CExpression::Unary(CValue& value) {
   const CToken* token = Peek();
-  if (!token) return Fail(Last(), "a value is missing after \"%.*s\"", tokens_.Text(Last()));
+  if (!token) return Fail(Last(), "a value is missing after \"%s\"", tokens_.Text(Last()));
   if (++depth_ > kMaxDepth) {
     --depth_;
-    return Fail(*token, "the value is nested too deeply at \"%.*s\"", tokens_.Text(*token));
+    return Fail(*token, "the value is nested too deeply at \"%s\"", tokens_.Text(*token));
   }
   bool ok;
   const std::string_view text = tokens_.Text(*token);
@@ -154,13 +141,13 @@ bool CExpression::Unary(CValue& value) {
       if (value.isFloat) {
         value.real = -value.real;
       } else if (value.integer == std::numeric_limits<std::int64_t>::min()) {
-        ok = Fail(*token, "the value overflows 64 bits at \"%.*s\"", text);
+        ok = Fail(*token, "the value overflows 64 bits at \"%s\"", text);
       } else {
         value.integer = -value.integer;
       }
     } else if (ok && (text == "~" || text == "!")) {
       if (value.isFloat && text == "~") {
-        ok = Fail(*token, "\"%.*s\" needs an integer", text);
+        ok = Fail(*token, "\"%s\" needs an integer", text);
       } else {
         value.integer = text == "~" ? ~value.integer : (value.AsDouble() == 0.0 ? 1 : 0);
         value.isFloat = false;
@@ -185,13 +172,13 @@ bool CExpression::Primary(CValue& value) {
       ++position_;
       return Name(token, value);
     case CTokenKind::kString:
-      return Fail(token, "a string (%.*s) is not a number", text);
+      return Fail(token, "a string (%s) is not a number", text);
     case CTokenKind::kCharacter:
-      return Fail(token, "a character constant (%.*s) is not a number", text);
+      return Fail(token, "a character constant (%s) is not a number", text);
     default:
       break;
   }
-  if (text != "(") return Fail(token, "\"%.*s\" is not a number", text);
+  if (text != "(") return Fail(token, "\"%s\" is not a number", text);
   CNumberType type;
   bool pointer = false;
   std::uint32_t close = 0;
@@ -203,7 +190,7 @@ bool CExpression::Primary(CValue& value) {
   ++position_;
   if (!Binary(kTopLevel, value)) return false;
   if (!PeekIs(")"))
-    return Fail(Peek() ? *Peek() : Last(), "\")\" is missing before \"%.*s\"", tokens_.Text(Peek() ? *Peek() : Last()));
+    return Fail(Peek() ? *Peek() : Last(), "\")\" is missing before \"%s\"", tokens_.Text(Peek() ? *Peek() : Last()));
   ++position_;
   return true;
 }
@@ -211,17 +198,17 @@ bool CExpression::Primary(CValue& value) {
 bool CExpression::Number(const CToken& token, CValue& value) {
   const std::string_view text = tokens_.Text(token);
   const TapsLiteral literal = ScanTapsLiteral(text, TapsLiteralDialect::kC);
-  if (!literal.valid || literal.length != text.size()) return Fail(token, "\"%.*s\" is not a valid number", text);
-  if (literal.tooLarge) return Fail(token, "\"%.*s\" is too large", text);
+  if (!literal.valid || literal.length != text.size()) return Fail(token, "\"%s\" is not a valid number", text);
+  if (literal.tooLarge) return Fail(token, "\"%s\" is too large", text);
   value = CValue();
   if (literal.isFloat) {
     value.isFloat = true;
     value.real = literal.floatSuffix ? static_cast<double>(static_cast<float>(literal.real)) : literal.real;
-    if (std::isinf(value.real)) return Fail(token, "\"%.*s\" is too large for a float", text);
+    if (std::isinf(value.real)) return Fail(token, "\"%s\" is too large for a float", text);
     return true;
   }
   if (literal.integer > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-    return Fail(token, "\"%.*s\" is too large", text);
+    return Fail(token, "\"%s\" is too large", text);
   }
   value.integer = static_cast<std::int64_t>(literal.integer);
   value.fromBitPattern = literal.radix != 10;
@@ -239,21 +226,21 @@ bool CExpression::Name(const CToken& token, CValue& value) {
       if (Peek()->kind == CTokenKind::kIdentifier && count < 8) words[count++] = tokens_.Text(*Peek());
       ++position_;
     }
-    if (!PeekIs(">")) return Fail(token, "\"%.*s\" is not closed", text);
+    if (!PeekIs(">")) return Fail(token, "\"%s\" is not closed", text);
     ++position_;
-    if (!PeekIs("(")) return Fail(token, "\"%.*s\" needs a value in parentheses", text);
+    if (!PeekIs("(")) return Fail(token, "\"%s\" needs a value in parentheses", text);
     return Cast(NumberTypeOfWords(words, count, &symbols_), token, value);
   }
   if (PeekIs("(")) {
     // A functional cast such as "int16_t(x)" or "float(x)"; any other name
     // before "(" calls a function.
     const CNumberType type = NumberTypeOfWords(&text, 1, &symbols_);
-    if (!type.IsNumeric()) return Fail(token, "\"%.*s(...)\" is a function call, not a number", text);
+    if (!type.IsNumeric()) return Fail(token, "\"%s(...)\" is a function call, not a number", text);
     return Cast(type, token, value);
   }
   CSymbols::Constant* constant = symbols_.FindConstant(text);
   if (!constant) {
-    return Fail(token, "\"%.*s\" is not a number, and the text does not define it", text);
+    return Fail(token, "\"%s\" is not a number, and the text does not define it", text);
   }
   switch (constant->state) {
     case CSymbols::State::kDone:
@@ -263,7 +250,7 @@ bool CExpression::Name(const CToken& token, CValue& value) {
       *error_ = constant->error;
       return false;
     case CSymbols::State::kEvaluating:
-      return Fail(token, "\"%.*s\" is defined by itself", text);
+      return Fail(token, "\"%s\" is defined by itself", text);
     case CSymbols::State::kPending:
       break;
   }
@@ -271,14 +258,14 @@ bool CExpression::Name(const CToken& token, CValue& value) {
   if (++depth_ > kMaxDepth) {
     --depth_;
     constant->state = CSymbols::State::kPending;
-    return Fail(token, "\"%.*s\" is defined through too many other names", text);
+    return Fail(token, "\"%s\" is defined through too many other names", text);
   }
   CValue defined;
   bool ok = constant->range.begin < constant->range.end ? EvaluateNested(constant->range, defined)
-                                                        : Fail(token, "\"%.*s\" is defined without a value", text);
+                                                        : Fail(token, "\"%s\" is defined without a value", text);
   --depth_;
   if (ok && ConvertToNumberType(defined, constant->type) == CConversion::kOutOfRange) {
-    ok = Fail(token, "the value of \"%.*s\" does not fit its type", text);
+    ok = Fail(token, "the value of \"%s\" does not fit its type", text);
   }
   if (!ok) {
     constant->state = CSymbols::State::kFailed;
@@ -295,7 +282,7 @@ bool CExpression::Name(const CToken& token, CValue& value) {
 bool CExpression::Cast(const CNumberType& type, const CToken& at, CValue& value) {
   if (!Unary(value)) return false;
   if (ConvertToNumberType(value, type) == CConversion::kOutOfRange) {
-    return Fail(at, "the value does not fit the type of the cast at \"%.*s\"", tokens_.Text(at));
+    return Fail(at, "the value does not fit the type of the cast at \"%s\"", tokens_.Text(at));
   }
   value.fromBitPattern = false;
   return true;
@@ -351,7 +338,7 @@ bool CExpression::Apply(const CToken& op, CValue& left, const CValue& right) {
   const bool integerOnly = text == "<<" || text == ">>" || text == "&" || text == "^" || text == "|" || text == "%";
   left.fromBitPattern = false;
   if (left.isFloat || right.isFloat) {
-    if (integerOnly) return Fail(op, "\"%.*s\" needs integers", text);
+    if (integerOnly) return Fail(op, "\"%s\" needs integers", text);
     const double a = left.AsDouble();
     const double b = right.AsDouble();
     double result = 0.0;
@@ -362,10 +349,10 @@ bool CExpression::Apply(const CToken& op, CValue& left, const CValue& right) {
     else if (text == "*")
       result = a * b;
     else if (b == 0.0)
-      return Fail(op, "division by zero at \"%.*s\"", text);
+      return Fail(op, "division by zero at \"%s\"", text);
     else
       result = a / b;
-    if (!std::isfinite(result)) return Fail(op, "the value at \"%.*s\" is beyond a double", text);
+    if (!std::isfinite(result)) return Fail(op, "the value at \"%s\" is beyond a double", text);
     left.isFloat = true;
     left.real = result;
     return true;
@@ -381,14 +368,14 @@ bool CExpression::Apply(const CToken& op, CValue& left, const CValue& right) {
   } else if (text == "*") {
     overflow = __builtin_mul_overflow(a, b, &result);
   } else if (text == "/" || text == "%") {
-    if (b == 0) return Fail(op, "division by zero at \"%.*s\"", text);
+    if (b == 0) return Fail(op, "division by zero at \"%s\"", text);
     if (a == std::numeric_limits<std::int64_t>::min() && b == -1) {
       overflow = true;
     } else {
       result = text == "/" ? a / b : a % b;
     }
   } else if (text == "<<" || text == ">>") {
-    if (b < 0 || b > 63) return Fail(op, "a shift by %.*s bits", tokens_.Text(Last()));
+    if (b < 0 || b > 63) return Fail(op, "a shift by %s bits", tokens_.Text(Last()));
     if (text == ">>") {
       result = a >> b;
     } else {
@@ -402,7 +389,7 @@ bool CExpression::Apply(const CToken& op, CValue& left, const CValue& right) {
   } else {
     result = a | b;
   }
-  if (overflow) return Fail(op, "the value overflows 64 bits at \"%.*s\"", text);
+  if (overflow) return Fail(op, "the value overflows 64 bits at \"%s\"", text);
   left.integer = result;
   return true;
 }

@@ -514,6 +514,7 @@ void CReader::ParseList(const ZoneVector<CToken>& list, std::uint32_t& position,
   if (braced) ++position;
   std::uint64_t index = 0;
   while (position < end) {
+    const std::uint32_t itemStart = position;
     if (braced && Is(list[position], "}")) {
       ++position;
       break;
@@ -546,7 +547,7 @@ void CReader::ParseList(const ZoneVector<CToken>& list, std::uint32_t& position,
       std::string_view childTypeName = typeName;
       CNumberType childType = type;
       if (!field.empty()) {
-        AppendFormatted(child, ".%.*s", static_cast<int>(field.size()), field.data());
+        AppendFormatted(child, ".%s", QuoteForMessage(field).CStr());
         const CNumberType* member = symbols_.FindMember(field, &childTypeName);
         childType = member ? *member : CNumberType();
         if (!member) childTypeName = {};
@@ -581,8 +582,8 @@ void CReader::ParseList(const ZoneVector<CToken>& list, std::uint32_t& position,
       }
       if (const CToken* cast = expression_.UnknownCast(); cast && !builder.castNoted) {
         builder.candidate.Note(TapsAutoSeverity::kNote, cast->line,
-                               "\"(%.*s)\" is read as a cast to a type the text does not define, keeping the value",
-                               static_cast<int>(cast->length), tokens_.text.data() + cast->begin);
+                               "\"(%s)\" is read as a cast to a type the text does not define, keeping the value",
+                               QuoteForMessage(tokens_.Text(*cast)).CStr());
         builder.castNoted = true;
       }
       expression_.ForgetUnknownCast();
@@ -597,6 +598,7 @@ void CReader::ParseList(const ZoneVector<CToken>& list, std::uint32_t& position,
       position = ItemEnd(list, position, end);
       if (position < end && Is(list[position], ",")) ++position;
     }
+    if (position == itemStart) ++position;  // a stray "}" in a list without braces
   }
   builder.candidate.lastLine = position > 0 && position <= list.size() ? list[position - 1].line : 0;
   Emit(builder, type, typeName, declaration);
@@ -610,8 +612,8 @@ void CReader::AddValue(ListBuilder& list, std::uint64_t index, CValue value, con
   if (conversion == CConversion::kOutOfRange) {
     ++list.failedItems;
     if (candidate.error.Empty()) {
-      candidate.error = Formatted("\"%.*s\" does not fit %.*s", static_cast<int>(written.size()), written.data(),
-                                  static_cast<int>(typeName.size()), typeName.data());
+      candidate.error =
+          Formatted("\"%s\" does not fit %s", QuoteForMessage(written).CStr(), QuoteForMessage(typeName).CStr());
       candidate.errorLine = line;
     }
     return;
@@ -624,27 +626,26 @@ void CReader::AddValue(ListBuilder& list, std::uint64_t index, CValue value, con
     if (!list.wrapNoted) {
       AppendShortest(became, value.AsDouble());
       candidate.Note(TapsAutoSeverity::kNote, line,
-                     "\"%.*s\" is read as %s: hex words of an unsigned array are taken as two's complement",
-                     static_cast<int>(written.size()), written.data(), became.CStr());
+                     "\"%s\" is read as %s: hex words of an unsigned array are taken as two's complement",
+                     QuoteForMessage(written).CStr(), became.CStr());
       list.wrapNoted = true;
     }
   } else if (conversion == CConversion::kWrapped && !list.wrapNoted) {
     AppendShortest(became, value.AsDouble());
     candidate.Note(original.fromBitPattern ? TapsAutoSeverity::kNote : TapsAutoSeverity::kWarning, line,
-                   "\"%.*s\" is %s as %.*s", static_cast<int>(written.size()), written.data(), became.CStr(),
-                   static_cast<int>(typeName.size()), typeName.data());
+                   "\"%s\" is %s as %s", QuoteForMessage(written).CStr(), became.CStr(),
+                   QuoteForMessage(typeName).CStr());
     list.wrapNoted = true;
   } else if (conversion == CConversion::kTruncated && !list.truncationNoted) {
     AppendShortest(became, value.AsDouble());
-    candidate.Note(TapsAutoSeverity::kWarning, line, "\"%.*s\" becomes %s in %.*s, as C converts it",
-                   static_cast<int>(written.size()), written.data(), became.CStr(), static_cast<int>(typeName.size()),
-                   typeName.data());
+    candidate.Note(TapsAutoSeverity::kWarning, line, "\"%s\" becomes %s in %s, as C converts it",
+                   QuoteForMessage(written).CStr(), became.CStr(), QuoteForMessage(typeName).CStr());
     list.truncationNoted = true;
   }
   const double result = value.AsDouble();
   if (unsignedWord && !list.rangeNoted && result >= std::ldexp(1.0, type.bits - 1)) {
-    candidate.Note(TapsAutoSeverity::kWarning, line, "\"%.*s\" is beyond the range of a %u-bit signed integer",
-                   static_cast<int>(written.size()), written.data(), static_cast<unsigned>(type.bits));
+    candidate.Note(TapsAutoSeverity::kWarning, line, "\"%s\" is beyond the range of a %u-bit signed integer",
+                   QuoteForMessage(written).CStr(), static_cast<unsigned>(type.bits));
     list.rangeNoted = true;
   }
   list.anyFloat = list.anyFloat || value.isFloat;
@@ -678,17 +679,16 @@ void CReader::Emit(ListBuilder& list, const CNumberType& type, std::string_view 
         list.anyFloat ? 0 : SuggestedIntegerWidth(candidate.values.data(), candidate.values.size());
   }
   AppendTapsDataFormatLabel(format, candidate.suggestedDataFormat);
-  const int typeLength = static_cast<int>(typeName.size());
   if (!type.IsNumeric()) {
     candidate.Note(TapsAutoSeverity::kNote, candidate.line, "no element type is given; the values suggest \"%s\"",
                    format.CStr());
   } else if (type.IsInteger() && !(type.fixedWidth && type.bits <= 32)) {
     candidate.Note(TapsAutoSeverity::kNote, candidate.line,
-                   "%.*s has no fixed width of 8, 16 or 32 bits; the values suggest \"%s\"", typeLength,
-                   typeName.data(), format.CStr());
+                   "%s has no fixed width of 8, 16 or 32 bits; the values suggest \"%s\"",
+                   QuoteForMessage(typeName).CStr(), format.CStr());
   } else {
-    candidate.Note(TapsAutoSeverity::kNote, candidate.line, "the element type %.*s suggests \"%s\"", typeLength,
-                   typeName.data(), format.CStr());
+    candidate.Note(TapsAutoSeverity::kNote, candidate.line, "the element type %s suggests \"%s\"",
+                   QuoteForMessage(typeName).CStr(), format.CStr());
   }
   if (list.gap) {
     candidate.Note(TapsAutoSeverity::kNote, candidate.line, "designated indices leave gaps, which hold zeros as in C");
@@ -712,6 +712,9 @@ void CReader::Emit(ListBuilder& list, const CNumberType& type, std::string_view 
 }  // namespace
 
 bool ReadCTaps(std::string_view text, TapsAutoReading& reading) {
+  // Without a brace or a comma there is no initialiser and no list of C
+  // values: a column of numbers need not be tokenized as C first.
+  if (text.find_first_of("{,") == std::string_view::npos) return false;
   CReader reader(reading);
   return reader.Read(text);
 }

@@ -10,6 +10,8 @@ namespace {
 
 // The others listed beside the one taken.
 constexpr std::size_t kOthersListed = 6;
+// Names longer than this are shortened ("...").
+constexpr std::size_t kNameLimit = 80;
 
 void AppendMessage(ZoneVector<TapsAutoMessage>& messages, TapsAutoSeverity severity, std::uint32_t line,
                    const char* format, va_list arguments) {
@@ -86,8 +88,8 @@ std::int32_t FindByName(TapsAutoReading& reading, std::string_view name) {
   }
   if (exact > 1) {
     reading.Add(TapsAutoSeverity::kWarning, candidates[found].line,
-                "%u sequences are named \"%.*s\"; took the first, at line %u", exact, static_cast<int>(name.size()),
-                name.data(), candidates[found].line);
+                "%u sequences are named \"%s\"; took the first, at line %u", exact, QuoteForMessage(name).CStr(),
+                candidates[found].line);
   }
   if (found >= 0) return found;
   std::uint32_t inside = 0;
@@ -99,8 +101,8 @@ std::int32_t FindByName(TapsAutoReading& reading, std::string_view name) {
   if (inside > 1) {
     TextString names;
     AppendNames(names, reading, name);
-    reading.Add(TapsAutoSeverity::kError, candidates[found].line, "\"%.*s\" holds %u lists: %s; name one of them",
-                static_cast<int>(name.size()), name.data(), inside, names.CStr());
+    reading.Add(TapsAutoSeverity::kError, candidates[found].line, "\"%s\" holds %u lists: %s; name one of them",
+                QuoteForMessage(name).CStr(), inside, names.CStr());
     return -1;
   }
   for (std::size_t i = 0; i < candidates.size(); ++i) {
@@ -108,8 +110,8 @@ std::int32_t FindByName(TapsAutoReading& reading, std::string_view name) {
   }
   TextString names;
   AppendNames(names, reading, {});
-  reading.Add(TapsAutoSeverity::kError, 0, "nothing in the text is named \"%.*s\"; the names are %s",
-              static_cast<int>(name.size()), name.data(), names.CStr());
+  reading.Add(TapsAutoSeverity::kError, 0, "nothing in the text is named \"%s\"; the names are %s",
+              QuoteForMessage(name).CStr(), names.CStr());
   return -1;
 }
 
@@ -226,11 +228,39 @@ void ReadTapsAuto(std::string_view text, const TapsAutoChoice& choice, TapsAutoR
   if (!ReadCTaps(text, reading)) ReadTextTaps(text, reading);
   std::stable_sort(reading.candidates.begin(), reading.candidates.end(),
                    [](const TapsAutoCandidate& a, const TapsAutoCandidate& b) { return a.line < b.line; });
+  // Names and types come from the text: they are shown, and asked for, as
+  // one line of valid text.
+  for (TapsAutoCandidate& candidate : reading.candidates) {
+    candidate.name = QuoteForMessage(candidate.name.View(), kNameLimit);
+    candidate.typeName = QuoteForMessage(candidate.typeName.View(), kNameLimit);
+  }
   if (reading.candidates.empty() && !reading.Failed()) {
     if (reading.messages.empty()) reading.Add(TapsAutoSeverity::kWarning, 0, "the text holds no values");
     return;
   }
   if (!reading.Failed()) Choose(choice, reading);
+}
+
+TextString QuoteForMessage(std::string_view text, std::size_t limit) {
+  TextString out;
+  std::size_t i = 0;
+  while (i < text.size() && i < limit) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+    for (std::size_t k = 1; k < length; ++k) {
+      if (i + k >= text.size() || (static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) length = 0;
+    }
+    if (length == 0 || (length == 1 && (lead < 0x20 || lead == 0x7F))) {
+      out.AppendChar('?');
+      ++i;
+      continue;
+    }
+    if (i + length > limit) break;
+    out.Append(text.substr(i, length));
+    i += length;
+  }
+  if (i < text.size()) out.Append("...");
+  return out;
 }
 
 void AppendTapsDataFormatLabel(TextString& out, std::uint32_t dataFormat) {

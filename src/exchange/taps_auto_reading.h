@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -98,5 +99,10 @@ void ReadTapsAuto(std::string_view text, const TapsAutoChoice& choice, TapsAutoR
 
 // The data format label of an index: "Floating point" or "<k>-bit integer".
 void AppendTapsDataFormatLabel(TextString& out, std::uint32_t dataFormat);
+
+// A piece of the text as a message quotes it: at most `limit` bytes (cut at
+// a character, with "..." after), control bytes and broken UTF-8 shown as
+// "?", so that every message stays one line of valid text.
+TextString QuoteForMessage(std::string_view text, std::size_t limit = 40);
 
 }  // namespace tapsmith

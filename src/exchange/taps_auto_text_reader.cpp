@@ -35,7 +35,7 @@ bool HasDigit(std::string_view text) {
   return std::any_of(text.begin(), text.end(), [](char byte) { return byte >= '0' && byte <= '9'; });
 }
 
-std::string_view Quote(std::string_view text) { return text.substr(0, kNameLimit); }
+std::string_view Shortened(std::string_view text) { return text.substr(0, kNameLimit); }
 
 // One run of lines holding values: under a keyword, a header, or alone.
 struct Block {
@@ -145,12 +145,12 @@ void TextReader::Read(std::string_view text) {
     return;
   }
   if (commas_.decimal) {
-    reading_.Add(TapsAutoSeverity::kNote, commas_.line, "commas are read as decimal commas, as in \"%.*s\"",
-                 static_cast<int>(commas_.example.size()), commas_.example.data());
+    reading_.Add(TapsAutoSeverity::kNote, commas_.line, "commas are read as decimal commas, as in \"%s\"",
+                 QuoteForMessage(commas_.example).CStr());
   } else if (commas_.ambiguous) {
     reading_.Add(TapsAutoSeverity::kWarning, commas_.line,
-                 "\"%.*s\" is read as two values; with a decimal comma it would be one",
-                 static_cast<int>(commas_.example.size()), commas_.example.data());
+                 "\"%s\" is read as two values; with a decimal comma it would be one",
+                 QuoteForMessage(commas_.example).CStr());
   }
   if (commentNumbersCount_ > 0) {
     reading_.Add(TapsAutoSeverity::kNote, commentNumbersLine_,
@@ -164,8 +164,8 @@ void TextReader::Read(std::string_view text) {
   if (expectedLine_ != 0) {
     for (TapsAutoCandidate& candidate : reading_.candidates) {
       if (candidate.itemCount == expectedCount_) continue;
-      candidate.Note(TapsAutoSeverity::kWarning, expectedLine_, "\"%.*s\" promises %lu values, but %lu were read",
-                     static_cast<int>(expectedText_.size()), expectedText_.data(), expectedCount_,
+      candidate.Note(TapsAutoSeverity::kWarning, expectedLine_, "\"%s\" promises %lu values, but %lu were read",
+                     QuoteForMessage(expectedText_).CStr(), expectedCount_,
                      static_cast<std::uint64_t>(candidate.itemCount));
     }
   }
@@ -255,8 +255,8 @@ void TextReader::Keyword(std::string_view key, std::string_view value, const Tex
     const TextNumber number = tokens_.empty() ? TextNumber() : ParseTextNumber(tokens_[0], false);
     radix_ = number.valid ? static_cast<unsigned>(number.value) : 0;
     if (radix_ != 2 && radix_ != 8 && radix_ != 10 && radix_ != 16) {
-      reading_.Add(TapsAutoSeverity::kError, line.number, "the radix \"%.*s\" is none of 2, 8, 10 and 16",
-                   static_cast<int>(Quote(value).size()), value.data());
+      reading_.Add(TapsAutoSeverity::kError, line.number, "the radix \"%s\" is none of 2, 8, 10 and 16",
+                   QuoteForMessage(value).CStr());
       radix_ = 10;
     }
     return;
@@ -365,8 +365,7 @@ void TextReader::WordLine(std::string_view text, const ZoneVector<std::string_vi
 
 void TextReader::BlockError(const TextLine& line, const char* format, std::string_view token) {
   if (!block_.error.Empty()) return;
-  const std::string_view quoted = Quote(token);
-  block_.error = Formatted(format, static_cast<int>(quoted.size()), quoted.data());
+  block_.error = Formatted(format, QuoteForMessage(token).CStr());
   block_.errorLine = line.number;
 }
 
@@ -384,11 +383,11 @@ void TextReader::Values(std::string_view text, const TextLine& line, bool newRow
     if (token == "...") continue;  // MATLAB's line continuation
     const TextNumber number = ParseTextNumber(token, commas_.decimal);
     if (!number.valid) {
-      BlockError(line, "\"%.*s\" is not a number", token);
+      BlockError(line, "\"%s\" is not a number", token);
       return;
     }
     if (number.tooLarge) {
-      BlockError(line, "\"%.*s\" is too large", token);
+      BlockError(line, "\"%s\" is too large", token);
       return;
     }
     block_.values.push_back(number.value);
@@ -403,7 +402,7 @@ void TextReader::CoefficientWords(std::string_view text, const TextLine& line) {
     if (radix_ == 10) {
       const TextNumber number = ParseTextNumber(token, false);
       if (!number.valid || number.tooLarge) {
-        BlockError(line, number.valid ? "\"%.*s\" is too large" : "\"%.*s\" is not a number", token);
+        BlockError(line, number.valid ? "\"%s\" is too large" : "\"%s\" is not a number", token);
         return;
       }
       block_.values.push_back(number.value);
@@ -426,10 +425,8 @@ void TextReader::CoefficientWords(std::string_view text, const TextLine& line) {
       bits += digit;
     }
     if (!ok) {
-      const std::string_view quoted = Quote(token);
       if (block_.error.Empty()) {
-        block_.error =
-            Formatted("\"%.*s\" is not a number of radix %u", static_cast<int>(quoted.size()), quoted.data(), radix_);
+        block_.error = Formatted("\"%s\" is not a number of radix %u", QuoteForMessage(token).CStr(), radix_);
         block_.errorLine = line.number;
       }
       return;
@@ -444,7 +441,7 @@ void TextReader::CoefficientWords(std::string_view text, const TextLine& line) {
 void TextReader::OpenBlock(std::string_view name, const char* kind, const TextLine& line, bool named) {
   CloseBlock();
   block_ = Block();
-  block_.name = TextString(Quote(name));
+  block_.name = TextString(Shortened(name));
   block_.kind = kind;
   block_.named = named;
   block_.firstLine = line.number;
@@ -459,6 +456,9 @@ void TextReader::OpenBlock(std::string_view name, const char* kind, const TextLi
 // "coefficient_width" given, else what their longest word spans.
 void TextReader::FinishCoefficientWords() {
   if (words_.empty()) return;
+  // Taken once: the block closes now.
+  ZoneVector<Word> words;
+  words.swap(words_);
   const unsigned bitsPerDigit = radix_ == 16 ? 4 : radix_ == 8 ? 3 : 1;
   const std::uint32_t width = wordBits_ != 0 ? wordBits_ : maxDigits_ * bitsPerDigit;
   if (width > kMaxWordBits) {
@@ -468,7 +468,7 @@ void TextReader::FinishCoefficientWords() {
     }
     return;
   }
-  for (const Word& word : words_) {
+  for (const Word& word : words) {
     double value;
     if (word.negative) {
       value = -static_cast<double>(word.bits);
@@ -507,7 +507,7 @@ void TextReader::FinishCoefficientWords() {
 void TextReader::CloseBlock() {
   if (!blockOpen_) return;
   blockOpen_ = false;
-  if (mode_ == Mode::kCoefficients || (coefficientFile_ && !block_.rows && radix_ != 10)) FinishCoefficientWords();
+  FinishCoefficientWords();
   mode_ = Mode::kLines;
   AddCandidates();
 }
@@ -572,7 +572,7 @@ void TextReader::AddWhole(TapsAutoSeverity severity, const char* rowNote, std::u
   if (block_.named) {
     candidate.name = block_.name;
   } else if (!block_.header.empty()) {
-    candidate.name = TextString(Quote(block_.header));
+    candidate.name = TextString(Shortened(block_.header));
   } else {
     candidate.name = block_.firstLine == block_.lastLine ? Formatted("line %u", block_.firstLine)
                                                          : Formatted("lines %u-%u", block_.firstLine, block_.lastLine);
@@ -598,7 +598,7 @@ void TextReader::AddColumns(std::uint32_t columns, bool indexColumn) {
   for (std::uint32_t c = indexColumn ? 1 : 0; c < columns; ++c) {
     TapsAutoCandidate candidate;
     if (header) {
-      candidate.name = TextString(Quote(block_.headerWords[c]));
+      candidate.name = TextString(Shortened(block_.headerWords[c]));
     } else {
       candidate.name = Formatted("column %u", c + 1);
       candidate.namedInText = false;

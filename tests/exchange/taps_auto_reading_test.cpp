@@ -420,6 +420,9 @@ TEST(TapsAuto, SurvivesHostileInput) {
   EXPECT_TRUE(reading.Failed());
   ReadTapsAuto("/* never closed\nint h[] = { 1 };", {}, reading);
   EXPECT_TRUE(ChosenValues(reading).empty());
+  // A stray brace in a list without braces ends (it once did not).
+  ReadTapsAuto("#define L 1, }, 2\n", {}, reading);
+  EXPECT_TRUE(reading.Failed());
 }
 
 }  // namespace
