@@ -51,7 +51,9 @@ constexpr const char* kParseOptions =
     "                         \"h\", \"cfg.coeffs\", \"bank[1]\", \"Numerator\", \"column 2\")\n"
     "  --separator ';'|','|space|tab|line   --decimal-point .|,\n"
     "                         the text format's choices; giving one selects that format\n"
-    "  --available all|half|half+1   the values are all taps, or the first half of a symmetric filter\n"
+    "  --available all|half|half+1\n"
+    "                         the values are all the taps, or the first half of a symmetric filter of\n"
+    "                         even length, or that half and the centre tap of one of odd length\n"
     "  --data-format LABEL    the format the values are written in (default: the suggested one)\n";
 
 constexpr const char* kExitStatus =

@@ -194,6 +194,8 @@ class Lexer {
       } else {
         into.resize(first);
       }
+    } else if (name == "include" && Taking()) {
+      out_.includeLines.push_back(line);
     } else {
       Conditional(name);
     }
@@ -237,6 +239,7 @@ void TokenizeC(std::string_view text, CTokens& out) {
   out.tokens.clear();
   out.defineTokens.clear();
   out.defines.clear();
+  out.includeLines.clear();
   out.blockComment = false;
   out.unclosedComment = 0;
   Lexer(text, out).Run();

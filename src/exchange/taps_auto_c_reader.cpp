@@ -690,6 +690,14 @@ void CReader::Emit(ListBuilder& list, const CNumberType& type, std::string_view 
     candidate.Note(TapsAutoSeverity::kNote, candidate.line, "the element type %s suggests \"%s\"",
                    QuoteForMessage(typeName).CStr(), format.CStr());
   }
+  for (const std::uint32_t include : tokens_.includeLines) {
+    if (candidate.values.empty() && include >= candidate.line && include <= candidate.lastLine) {
+      candidate.Note(TapsAutoSeverity::kWarning, include,
+                     "the values of \"%s\" come from a file included here; load that file instead",
+                     candidate.name.CStr());
+      break;
+    }
+  }
   if (list.gap) {
     candidate.Note(TapsAutoSeverity::kNote, candidate.line, "designated indices leave gaps, which hold zeros as in C");
   }

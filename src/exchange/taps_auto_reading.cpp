@@ -223,9 +223,35 @@ bool TapsAutoReading::Failed() const {
                      [](const TapsAutoMessage& message) { return message.severity == TapsAutoSeverity::kError; });
 }
 
+namespace {
+
+// Editors that save "Unicode" write UTF-16 with a byte order mark; it is
+// read as the UTF-8 it stands for.
+bool DecodeUtf16Text(std::string_view text, TextString& out) {
+  if (text.size() < 2) return false;
+  const auto first = static_cast<unsigned char>(text[0]);
+  const auto second = static_cast<unsigned char>(text[1]);
+  const bool little = first == 0xFF && second == 0xFE;
+  if (!little && !(first == 0xFE && second == 0xFF)) return false;
+  ZoneVector<char16_t> units((text.size() - 2) / 2);
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const auto low = static_cast<unsigned char>(text[2 + 2 * i + (little ? 0 : 1)]);
+    const auto high = static_cast<unsigned char>(text[2 + 2 * i + (little ? 1 : 0)]);
+    units[i] = static_cast<char16_t>(low | (high << 8));
+  }
+  out.AppendWide({units.data(), units.size()});
+  return true;
+}
+
+}  // namespace
+
 void ReadTapsAuto(std::string_view text, const TapsAutoChoice& choice, TapsAutoReading& reading) {
   reading.Clear();
+  TextString decoded;
+  const bool utf16 = DecodeUtf16Text(text, decoded);
+  if (utf16) text = decoded.View();
   if (!ReadCTaps(text, reading)) ReadTextTaps(text, reading);
+  if (utf16) reading.Add(TapsAutoSeverity::kNote, 0, "the text is UTF-16 and was read as such");
   std::stable_sort(reading.candidates.begin(), reading.candidates.end(),
                    [](const TapsAutoCandidate& a, const TapsAutoCandidate& b) { return a.line < b.line; });
   // Names and types come from the text: they are shown, and asked for, as

@@ -249,6 +249,7 @@ void TextReader::Keyword(std::string_view key, std::string_view value, const Tex
   NormaliseKey(key, key_);
   const std::string_view name(key_.data(), key_.size());
   pendingHeader_ = {};
+  if (name == "sep") return;  // a spreadsheet's "sep=;" line
   if (name == "radix" || name == "memory_initialization_radix" || name == "coefficient_radix") {
     coefficientFile_ = true;
     SplitTextTokens(value, false, tokens_);

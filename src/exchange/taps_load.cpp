@@ -4,7 +4,13 @@
 
 namespace tapsmith {
 
-void TapsLoad::SetSourceText(std::string_view bytes) { sourceText_.assign(bytes.begin(), bytes.end()); }
+void TapsLoad::SetSourceText(std::string_view bytes) {
+  // A selected index names a sequence of the text it was chosen in.
+  if (bytes == SourceText()) return;
+  arrayIndex_ = -1;
+  ZoneVector<char> copy(bytes.begin(), bytes.end());  // `bytes` may lie in the old text
+  sourceText_.swap(copy);
+}
 
 void TapsLoad::Parse(const TapsParseSettings& settings) {
   if (settings.sourceFormat == kTapsSourceAuto) {

@@ -36,6 +36,7 @@ class TapsLoad : public ZoneObject {
 
   // Which sequence the next "Auto" parse takes: by name (empty: none), else
   // by its index among AutoReading().candidates (-1: none), else the largest.
+  // A text that differs from the last one forgets the index, not the name.
   void SelectArray(std::string_view name);
   void SelectArrayIndex(std::int32_t index);
   // What the last parse in "Auto" read; cleared by a parse in another format.

@@ -397,6 +397,12 @@ TEST(TapsAuto, ConversionsToTheElementTypeAreReported) {
   EXPECT_NE(FindMessage(reading, TapsAutoSeverity::kWarning, "declared with 8 elements but lists 3"), nullptr)
       << Messages(reading);
 
+  // Values filled in by an #include.
+  ReadTapsAuto("static const float taps[] = {\n#include \"taps.inc\"\n};\n", {}, reading);
+  const TapsAutoMessage* included = FindMessage(reading, TapsAutoSeverity::kWarning, "come from a file included here");
+  ASSERT_NE(included, nullptr) << Messages(reading);
+  EXPECT_EQ(included->line, 2u);
+
   // A text that says how long the filter is.
   ReadTapsAuto("Filter Length : 4\nNumerator:\n0.5\n0.25\n0.5\n", {}, reading);
   const TapsAutoMessage* count = FindMessage(reading, TapsAutoSeverity::kWarning, "promises 4 values, but 3");
@@ -420,6 +426,16 @@ TEST(TapsAuto, SurvivesHostileInput) {
   EXPECT_TRUE(reading.Failed());
   ReadTapsAuto("/* never closed\nint h[] = { 1 };", {}, reading);
   EXPECT_TRUE(ChosenValues(reading).empty());
+  // UTF-16 with its byte order mark, as some editors save "Unicode".
+  const std::string utf16(
+      "\xFF\xFE"
+      "0\0.\0"
+      "5\0\n\0"
+      "-\0"
+      "1\0",
+      14);
+  ReadTapsAuto(utf16, {}, reading);
+  EXPECT_EQ(ChosenValues(reading), (std::vector<double>{0.5, -1})) << Messages(reading);
   // A stray brace in a list without braces ends (it once did not).
   ReadTapsAuto("#define L 1, }, 2\n", {}, reading);
   EXPECT_TRUE(reading.Failed());

@@ -68,6 +68,13 @@ TEST(TapsLoad, AutoReadsTheLargestArrayOrTheOneSelected) {
   load.SelectArrayIndex(1);
   load.Parse(settings);
   EXPECT_EQ(load.Count(), 2u);
+  // The same text again keeps the selection; another text starts afresh.
+  load.SetSourceText(load.SourceText());
+  load.Parse(settings);
+  EXPECT_EQ(load.Count(), 2u);
+  load.SetSourceText("const int8_t g[] = { 1, 2, 3 };\nconst int16_t h[] = { 16384, -8192 };\n");
+  load.Parse(settings);
+  EXPECT_EQ(load.Count(), 3u);
 
   // A reading that fails loads nothing and says why.
   load.SetSourceText("float h[] = { 0.5, FOO };");
