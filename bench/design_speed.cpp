@@ -1,6 +1,15 @@
 // Design time of every filter shape at 31, 1001 and 10001 taps (fs 8000 Hz,
-// cut-offs 300 and 3000 Hz, Blackman window), including the ramp designs.
+// cut-offs 300 and 3000 Hz, Blackman window), including the ramp designs and
+// the CIC-like shape at decimations 2, 3, 16 and 256. Prints, after the table:
+//   cic R N microseconds
+// the median processor time of one design (a design runs on one thread, so
+// other load on a shared machine does not count against it).
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+#include "bench_summary.h"
 
 #include "design/fir_filter.h"
 #include "design/window_functions.h"
@@ -50,8 +59,26 @@ TAPSMITH_DESIGN_BENCHMARK(Hilbert, kShapeHilbert, 0.0f, 2);
 TAPSMITH_DESIGN_BENCHMARK(Averaging, kShapeAveraging, 0.0f, 2);
 TAPSMITH_DESIGN_BENCHMARK(Differentiator, kShapeDifferentiator, 0.0f, 2);
 TAPSMITH_DESIGN_BENCHMARK(CicDecimation2, kShapeCic, 0.0f, 2);
+TAPSMITH_DESIGN_BENCHMARK(CicDecimation3, kShapeCic, 0.0f, 3);
 TAPSMITH_DESIGN_BENCHMARK(CicDecimation16, kShapeCic, 0.0f, 16);
+TAPSMITH_DESIGN_BENCHMARK(CicDecimation256, kShapeCic, 0.0f, 256);
 
 }  // namespace
 }  // namespace tapsmith
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  tapsmith::bench::MedianReporter reporter(tapsmith::bench::MedianReporter::Clock::kProcessor);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("\n");
+  for (unsigned decimation : {2u, 3u, 16u, 256u}) {
+    for (unsigned taps : {31u, 1001u, 10001u}) {
+      const std::string key =
+          "DesignShape/CicDecimation" + std::to_string(decimation) + " " + std::to_string(taps);
+      const double micros = reporter.Median(key);
+      if (micros > 0.0) std::printf("cic %u %u %.1f\n", decimation, taps, micros);
+    }
+  }
+  benchmark::Shutdown();
+  return 0;
+}

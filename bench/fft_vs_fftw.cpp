@@ -63,7 +63,7 @@ void BM_Ours(benchmark::State& state) {
       state.ResumeTiming();
     }
   }
-  state.SetLabel(GetFftOperations(BestFftVariant())->name);
+  state.SetLabel(ChosenFftOperations().name);
   ZoneFree(data);
 }
 

@@ -1,20 +1,34 @@
 # tapsmith_library(<folder> DEPENDS <targets...> [EXCLUDE <files...>])
 #
 # Builds src/<folder> (recursively) into the static library tapsmith_<folder>.
-# Sources compiled for one instruction set carry it in their name and get its
-# flags here, so a build runs on any x86-64 and the program picks the best
-# variant at run time:
-#   *_sse2.cpp *_sse3.cpp *_avx.cpp *_avx2.cpp (AVX2+FMA)
-#   *_avx512.cpp (AVX-512 F/DQ/VL/BW + FMA)
-# On other processors those files are left out and the plain variants serve.
+# Sources compiled for one instruction-set level carry its suffix in their
+# name (*_sse2.cpp, *_avx2.cpp, ...) and get its flags here, so a build runs on
+# any x86-64 and the program picks the best variant at run time. The levels,
+# their suffixes and flags come from the list the C++ code reads,
+# src/runtime/system_information_isa_levels.inc; a level's flags include
+# those of every level before it. On other processors those files are left
+# out and the plain variants serve.
 include_guard()
 
-set(TAPSMITH_ISA_SUFFIXES sse2 sse3 avx avx2 avx512)
-set(TAPSMITH_ISA_FLAGS_sse2   -msse2)
-set(TAPSMITH_ISA_FLAGS_sse3   -msse3)
-set(TAPSMITH_ISA_FLAGS_avx    -mavx)
-set(TAPSMITH_ISA_FLAGS_avx2   -mavx2 -mfma)
-set(TAPSMITH_ISA_FLAGS_avx512 -mavx512f -mavx512dq -mavx512vl -mavx512bw -mavx2 -mfma)
+set(TAPSMITH_ISA_LEVEL_LIST ${CMAKE_CURRENT_LIST_DIR}/../src/runtime/system_information_isa_levels.inc)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${TAPSMITH_ISA_LEVEL_LIST})
+file(READ ${TAPSMITH_ISA_LEVEL_LIST} isa_list_text)
+# Entries start a line: TAPSMITH_ISA_LEVEL(enumerator, suffix, "name", "flags", ...
+set(isa_entry_pattern [=[TAPSMITH_ISA_LEVEL\(([A-Za-z0-9]+), *([a-z0-9]+), *"[^"]*", *"([^"]*)"]=])
+string(REGEX MATCHALL "\n${isa_entry_pattern}" isa_entries "${isa_list_text}")
+set(TAPSMITH_ISA_SUFFIXES)
+set(isa_accumulated_flags)
+foreach(entry IN LISTS isa_entries)
+  string(REGEX MATCH "${isa_entry_pattern}" unused "${entry}")
+  set(isa_suffix ${CMAKE_MATCH_2})
+  separate_arguments(isa_flags UNIX_COMMAND "${CMAKE_MATCH_3}")
+  list(APPEND isa_accumulated_flags ${isa_flags})
+  list(APPEND TAPSMITH_ISA_SUFFIXES ${isa_suffix})
+  set(TAPSMITH_ISA_FLAGS_${isa_suffix} ${isa_accumulated_flags})
+endforeach()
+if(NOT TAPSMITH_ISA_SUFFIXES)
+  message(FATAL_ERROR "no instruction-set levels found in ${TAPSMITH_ISA_LEVEL_LIST}")
+endif()
 
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i[3-6]86)$")
   set(TAPSMITH_X86 ON)

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "app/command_line_request.h"
+#include "app/taps_file_save.h"
 #include "exchange/export_formats.h"
 #include "model/filter_session.h"
 #include "runtime/memory_zone.h"
@@ -50,14 +51,6 @@ class ScratchFolder {
 // output for "-"); false when they could not all be written.
 bool WriteTapsToStream(std::FILE* out, std::uint32_t formatIndex, const double* taps, std::uint32_t count,
                        const TapsExportOptions& options);
-
-// Writes the export to a temporary file beside `path` and renames it over
-// `path` only when every byte was written, so a failure never leaves a
-// half-written file in its place. A symbolic link keeps pointing at the file
-// it names, which is the one replaced, with its permissions; a pipe or device
-// is written as a stream. On failure `reason` holds the system's reason.
-bool SaveTapsAtomically(const char* path, std::uint32_t formatIndex, const double* taps, std::uint32_t count,
-                        const TapsExportOptions& options, TextString& reason);
 
 // The ten fields, one "key=value" line each, floats with 17 significant digits.
 void PrintSpecification(const FilterSpecification& specification, std::FILE* out);

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "design/quantisation.h"
-#include "design/response_evaluation.h"
 
 namespace tapsmith {
 namespace {
@@ -29,18 +28,23 @@ void AliasingCurves::Compute(const AliasingRequest& request) {
   span_ = request.samplingRate / (2.0 * bands_);
   values_.assign(std::size_t(bands_ + 1) * points_, 0.0f);
   sum_.assign(points_, 0.0f);  // stays 0 when there is no aliased band (K = 1)
-  re_.resize(points_);
-  im_.resize(points_);
   working_.assign(request.taps, request.taps + request.tapCount);
   if (request.dataFormat != 0) QuantiseTaps(working_.data(), request.tapCount, request.dataFormat);
 
+  // The K bands are consecutive stretches of one grid, point j P + i at
+  // (j P + i) W/P: one evaluation of K P points serves them all.
+  const std::size_t gridPoints = std::size_t(bands_) * points_;
+  re_.resize(gridPoints);
+  im_.resize(gridPoints);
   const double step = points_ ? span_ / points_ : 0.0;
+  evaluator_.Evaluate(working_.data(), request.tapCount, request.samplingRate, 0.0, step,
+                      static_cast<uint32_t>(gridPoints), re_.data(), im_.data());
   for (uint32_t band = 0; band < bands_; ++band) {
-    EvaluateResponseSums(working_.data(), request.tapCount, request.samplingRate, band * span_, step, points_,
-                         re_.data(), im_.data());
     float* curve = values_.data() + std::size_t(band) * points_;
+    const double* re = re_.data() + std::size_t(band) * points_;
+    const double* im = im_.data() + std::size_t(band) * points_;
     for (uint32_t i = 0; i < points_; ++i) {
-      const float module = static_cast<float>(std::sqrt(re_[i] * re_[i] + im_[i] * im_[i]));
+      const float module = static_cast<float>(std::sqrt(re[i] * re[i] + im[i] * im[i]));
       curve[band % 2 ? points_ - 1 - i : i] = module;
     }
     if (band == 1) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "design/response_evaluator.h"
 #include "runtime/memory_zone.h"
 
 namespace tapsmith {
@@ -43,6 +44,7 @@ class AliasingCurves : public ZoneObject {
   double Span() const { return span_; }
 
  private:
+  ResponseEvaluator evaluator_;
   ZoneVector<double> working_;
   ZoneVector<double> re_, im_;
   ZoneVector<float> values_;  // (K + 1) x P

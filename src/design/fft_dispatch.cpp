@@ -2,14 +2,11 @@
 
 #include <utility>
 
-#include "runtime/system_information.h"
 
 namespace tapsmith {
 namespace {
 
-const FftOperations& ChosenOperations() {
-  return *GetFftOperations(BestFftVariant());
-}
+const FftOperations& ChosenOperations() { return ChosenFftOperations(); }
 
 void ResolveMinMax(const float* values, uint32_t count, float* minimum, float* maximum);
 void ResolveBitReverse(float* data, uint32_t count);
@@ -108,42 +105,24 @@ void ResolveKernel(float* data, FftTwiddleTables twiddles) {
 
 FftDispatchTable& GetFftDispatch() { return gDispatch; }
 
-const FftOperations* GetFftOperations(FftVariant variant) {
-  switch (variant) {
-    case FftVariant::kPlain: return &FftPlainOperations();
+const FftOperations* GetFftOperations(IsaLevel level) {
+  if (!IsaLevelUsable(level)) return nullptr;
+  switch (level) {
+    case IsaLevel::kPlain: return &FftPlainOperations();
 #if defined(__x86_64__) || defined(__i386__)
-    case FftVariant::kSse2: return &FftSse2Operations();
-    case FftVariant::kSse3: return &FftSse3Operations();
-    case FftVariant::kAvx: return &FftAvxOperations();
-    case FftVariant::kAvx2: return &FftAvx2Operations();
-    case FftVariant::kAvx512: return &FftAvx512Operations();
-#else
-    default: break;
+    case IsaLevel::kSse2: return &FftSse2Operations();
+    case IsaLevel::kSse3: return &FftSse3Operations();
+    case IsaLevel::kAvx: return &FftAvxOperations();
+    case IsaLevel::kAvx2: return &FftAvx2Operations();
+    case IsaLevel::kAvx512: return &FftAvx512Operations();
 #endif
+    default: return nullptr;
   }
-  return nullptr;
 }
 
-bool FftVariantSupported(FftVariant variant) {
-  const SystemInformation& info = GetSystemInformation();
-  switch (variant) {
-    case FftVariant::kPlain: return true;
-    case FftVariant::kSse2: return info.HasSse2();
-    case FftVariant::kSse3: return info.HasSse2() && info.HasSse3();
-    case FftVariant::kAvx: return info.HasAvx();
-    case FftVariant::kAvx2: return info.HasAvx2() && info.HasFma();
-    case FftVariant::kAvx512: return info.HasAvx512() && info.HasFma();
-  }
-  return false;
-}
-
-FftVariant BestFftVariant() {
-  FftVariant best = FftVariant::kPlain;
-  for (uint32_t v = 1; v < kFftVariantCount; ++v) {
-    const auto variant = static_cast<FftVariant>(v);
-    if (GetFftOperations(variant) && FftVariantSupported(variant)) best = variant;
-  }
-  return best;
+const FftOperations& ChosenFftOperations() {
+  static const FftOperations& chosen = HighestIsaVariant(&GetFftOperations);
+  return chosen;
 }
 
 void FftMinMax(const float* values, uint32_t count, float* minimum, float* maximum) {

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "runtime/system_information.h"
+
 namespace tapsmith {
 
 // Sizes served: 2^3 ... 2^25 complex points.
@@ -70,16 +72,12 @@ struct FftOperations {
   FftRealPostFunction realPost;
 };
 
-enum class FftVariant : uint32_t { kPlain, kSse2, kSse3, kAvx, kAvx2, kAvx512 };
-inline constexpr uint32_t kFftVariantCount = 6;
-
-// The operations of one variant, or null when this build does not contain it.
-const FftOperations* GetFftOperations(FftVariant variant);
-// Whether the running processor (and operating system) can execute `variant`.
-bool FftVariantSupported(FftVariant variant);
-// The variant the dispatch chooses on this processor: the last supported one
-// of plain, SSE2, SSE3, AVX, AVX2+FMA, AVX-512.
-FftVariant BestFftVariant();
+// The operations of one instruction-set level (every level has them), or null
+// when the build or the processor lacks the level.
+const FftOperations* GetFftOperations(IsaLevel level);
+// The operations the dispatch chooses on this processor: those of the highest
+// level it supports.
+const FftOperations& ChosenFftOperations();
 
 // Per-variant tables, defined by the per-instruction-set sources.
 const FftOperations& FftPlainOperations();

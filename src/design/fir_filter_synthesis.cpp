@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "design/fir_filter_shapes.h"
 #include "design/phasor.h"
@@ -144,60 +145,60 @@ void DesignRootRaisedCosine(double* h, uint32_t length, double fu, double beta, 
   if (dcGain != 0.0) Scale(h, length, gain / dcGain);
 }
 
-// R^order by repeated squaring.
-double Power(double base, uint32_t exponent) {
-  double result = 1.0;
-  while (exponent) {
-    if (exponent & 1) result *= base;
-    base *= base;
-    exponent >>= 1;
-  }
-  return result;
-}
-
-// One boxcar pass of R ones over taps 0 ... last: target[i] = source[i] +
-// source[i-1] + ... + source[i-m], m = min(i, R-1), summed in that order.
-// The first shifted copy is added while copying, the others one at a time,
-// which keeps each tap's order of additions and lets the loops run in vectors.
-void BoxcarPass(const double* __restrict source, double* __restrict target, size_t last,
-                uint32_t decimation, double scale) {
-  target[0] = source[0];
-  for (size_t i = 1; i <= last; ++i) target[i] = source[i] + source[i - 1];
-  const size_t shifts = std::min<size_t>(decimation - 1, last);
-  for (size_t j = 2; j <= shifts; ++j) {
-    double* __restrict shifted = target + j;
-    const size_t count = last + 1 - j;
-    for (size_t n = 0; n < count; ++n) shifted[n] += source[n];
-  }
-  if (scale != 1.0)
-    for (size_t i = 0; i <= last; ++i) target[i] *= scale;
-}
-
-// Order-fold convolution of R ones, starting at h[0], DC gain g. The start
-// value g/R^order keeps every partial sum exact for moderate orders; when
-// R^order leaves the normal double range (R = 2 over 10001 taps gives 2^10000)
-// each pass is divided by R instead, so long filters keep their true taps
-// rather than collapsing to zero. The passes alternate between h and the
-// scratch buffer, both zero beyond the taps written so far.
-void DesignCic(double* h, uint32_t count, uint32_t decimation, double gain,
-               ZoneVector<double>& scratch) {
+// Order-fold convolution of R ones, starting at h[0], DC gain g: the
+// coefficients a_0 ... a_L (L = (R-1) order) of p(z)^order with
+// p(z) = 1 + z + ... + z^(R-1), scaled by g / sum(a) (= g / R^order).
+//
+// From P' p = order p' P (P = p^order) follows the recurrence
+//   k a_k = sum over j = 1 ... min(k, R-1) of ((order+1) j - k) a_(k-j)
+//         = (order+1) S1 - k S0,  S0 = sum a_(k-j),  S1 = sum j a_(k-j),
+// and both window sums move along k in O(1), so the design costs O(N) instead
+// of the O(N^2) of one boxcar pass per order. The recurrence is stable while
+// the coefficients grow, so it runs up to the centre and the symmetry
+// a_k = a_(L-k) gives the rest. Near the centre the two terms cancel to about
+// 1/R of their size, and the sliding sums gather rounding over N steps; both
+// run in extended precision (64-bit significand), which keeps the taps within
+// a few units of the last place of double. Its exponent range also holds
+// R^order for every filter length up to 2^16000 / log2 R.
+void DesignCic(double* h, uint32_t count, uint32_t decimation, double gain) {
+  static_assert(std::numeric_limits<long double>::digits >= 64, "the CIC recurrence needs extended precision");
   std::fill(h, h + count, 0.0);
   h[0] = gain;
-  if (decimation <= 1) return;
-  const uint32_t order = (count - 1) / (decimation - 1);
-  const double power = Power(decimation, order);
-  const bool perPass = !(power * 0x1p-970 < 1.0);  // start value would lose precision
-  double passScale = 1.0;
-  if (perPass) passScale = 1.0 / decimation;
-  else h[0] = gain / power;
-  scratch.assign(count, 0.0);
-  double* source = h;
-  double* target = scratch.data();
-  for (uint64_t last = decimation - 1; last < count; last += decimation - 1) {
-    BoxcarPass(source, target, static_cast<size_t>(last), decimation, passScale);
-    std::swap(source, target);
+  if (decimation <= 1 || count == 0) return;
+  const uint64_t order = (count - 1) / (decimation - 1);
+  const uint64_t last = (decimation - 1) * order;  // L
+  const uint64_t half = last / 2;
+  ZoneVector<long double> coefficients(half + 1);
+  long double* a = coefficients.data();
+  a[0] = 1.0L;
+  const long double orderPlusOne = static_cast<long double>(order) + 1.0L;
+  const long double width = decimation;
+  long double s0 = 0.0L, s1 = 0.0L;
+  for (uint64_t k = 1; k <= half; ++k) {
+    // The windows of k from those of k-1: a_(k-1) enters at j = 1, every
+    // other term moves one j up, a_(k-R) leaves.
+    const long double leaving = k >= decimation ? a[k - decimation] : 0.0L;
+    s1 = s1 + s0 + a[k - 1] - width * leaving;
+    s0 = s0 + a[k - 1] - leaving;
+    const long double position = static_cast<long double>(k);
+    a[k] = (orderPlusOne * s1 - position * s0) / position;
+    if (a[k] > 0x1p16000L) {  // beyond any filter the fields allow; keep in range
+      for (uint64_t n = 0; n <= k; ++n) a[n] *= 0x1p-8000L;
+      s0 *= 0x1p-8000L;
+      s1 *= 0x1p-8000L;
+    }
   }
-  if (source != h) std::copy(source, source + count, h);
+  long double sum = 0.0L;
+  for (uint64_t k = 0; k <= half; ++k) sum += (k == last - k ? 1.0L : 2.0L) * a[k];
+  const long double scale = static_cast<long double>(gain) / sum;
+  for (uint64_t k = 0; k <= half; ++k) {
+    const long double tap = a[k] * scale;
+    // Far below the double range the conversion would only give 0, and
+    // slowly (the processor handles underflowing stores in microcode).
+    const double value = std::fabs(tap) < 0x1p-1080L ? 0.0 : static_cast<double>(tap);
+    h[k] = value;
+    h[last - k] = value;
+  }
 }
 
 // Frequency-sampling design of a pass band whose amplitude slopes by `ramp`
@@ -335,7 +336,7 @@ void SynthesiseTaps(const SynthesisParameters& p, double* h, ZoneVector<double>&
       DesignRootRaisedCosine(h, length, fu, p.rollOff, gain);
       return;
     case kShapeCic:
-      DesignCic(h, count, p.decimation, gain, scratch);
+      DesignCic(h, count, p.decimation, gain);
       return;
     default:  // "None" and unknown codes: an impulse of height g at the centre
       std::fill(h, h + count, 0.0);

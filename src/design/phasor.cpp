@@ -1,10 +1,8 @@
 #include "design/phasor.h"
 
 #include <cmath>
-#include <initializer_list>
 
 #include "design/phasor_kernels.h"
-#include "runtime/system_information.h"
 
 namespace tapsmith {
 namespace {
@@ -48,14 +46,6 @@ void CosineSumsPlain(const double* a, const double* b, uint32_t laneCount, const
   }
 }
 
-const PhasorKernels* SelectKernels() {
-  // The last variant the processor has wins.
-  const PhasorKernels* chosen = &PhasorKernelsPlain();
-  for (PhasorVariant variant : {PhasorVariant::kSse2, PhasorVariant::kSse3, PhasorVariant::kAvx})
-    if (const PhasorKernels* kernels = PhasorKernelsFor(variant)) chosen = kernels;
-  return chosen;
-}
-
 }  // namespace
 
 const PhasorKernels& PhasorKernelsPlain() {
@@ -63,28 +53,22 @@ const PhasorKernels& PhasorKernelsPlain() {
   return kKernels;
 }
 
-const PhasorKernels* PhasorKernelsFor(PhasorVariant variant) {
-  const SystemInformation& info = GetSystemInformation();
-  switch (variant) {
-    case PhasorVariant::kPlain:
-      return &PhasorKernelsPlain();
+const PhasorKernels* PhasorKernelsFor(IsaLevel level) {
+  if (!IsaLevelUsable(level)) return nullptr;
+  switch (level) {
+    case IsaLevel::kPlain: return &PhasorKernelsPlain();
 #if defined(__x86_64__) || defined(__i386__)
-    case PhasorVariant::kSse2:
-      return info.HasSse2() ? &PhasorKernelsSse2() : nullptr;
-    case PhasorVariant::kSse3:
-      return info.HasSse3() ? &PhasorKernelsSse3() : nullptr;
-    case PhasorVariant::kAvx:
-      return info.HasAvx() ? &PhasorKernelsAvx() : nullptr;
+    case IsaLevel::kSse2: return &PhasorKernelsSse2();
+    case IsaLevel::kSse3: return &PhasorKernelsSse3();
+    case IsaLevel::kAvx: return &PhasorKernelsAvx();
 #endif
-    default:
-      (void)info;
-      return nullptr;
+    default: return nullptr;
   }
 }
 
 const PhasorKernels& ActivePhasorKernels() {
-  static const PhasorKernels* const kActive = SelectKernels();
-  return *kActive;
+  static const PhasorKernels& active = HighestIsaVariant(&PhasorKernelsFor);
+  return active;
 }
 
 void Phasor::StepConstants(double frequency, double rate, double* a, double* b) {

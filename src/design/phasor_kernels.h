@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "runtime/system_information.h"
+
 namespace tapsmith {
 
 // state = {c, s, a, b}.
@@ -16,10 +18,9 @@ struct PhasorKernels {
                      uint32_t count, double* out);
 };
 
-enum class PhasorVariant { kPlain, kSse2, kSse3, kAvx };
-
-// The variant's kernels, or null when it is not built or the processor lacks it.
-const PhasorKernels* PhasorKernelsFor(PhasorVariant variant);
+// The kernels of one instruction-set level (plain, SSE2, SSE3 and AVX exist),
+// or null when there are none for it or the build or the processor lacks it.
+const PhasorKernels* PhasorKernelsFor(IsaLevel level);
 // The variant in use: the best one the processor has, chosen on first call.
 const PhasorKernels& ActivePhasorKernels();
 

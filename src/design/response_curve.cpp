@@ -5,7 +5,6 @@
 
 #include "design/fir_filter.h"
 #include "design/quantisation.h"
-#include "design/response_evaluation.h"
 
 namespace tapsmith {
 
@@ -22,7 +21,7 @@ bool ResponseSums::Evaluate(const double* taps, uint32_t count, double rate, dou
   rate_ = rate;
   first_ = first;
   step_ = step;
-  EvaluateResponseSums(taps_.data(), count, rate, first, step, points, re_.data(), im_.data());
+  evaluator_.Evaluate(taps_.data(), count, rate, first, step, points, re_.data(), im_.data());
   valid_ = true;
   return true;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "design/response_evaluator.h"
 #include "runtime/memory_zone.h"
 
 namespace tapsmith {
@@ -29,8 +30,11 @@ class ResponseSums : public ZoneObject {
   const double* Re() const { return re_.data(); }
   const double* Im() const { return im_.data(); }
   uint32_t Points() const { return static_cast<uint32_t>(re_.size()); }
+  // The method the last evaluation used.
+  ResponseMethod LastMethod() const { return evaluator_.LastMethod(); }
 
  private:
+  ResponseEvaluator evaluator_;
   ZoneVector<double> taps_;
   ZoneVector<double> re_, im_;
   double rate_ = 0.0, first_ = 0.0, step_ = 0.0;

@@ -25,41 +25,9 @@ void EvaluatePlain(const double* taps, uint32_t count, double rate, double first
   }
 }
 
-// Taps as the lane kernels take them: folded about the centre when the
-// taps (trailing zeros aside) are symmetric or antisymmetric with an odd length.
-struct LaneTaps {
-  enum Kind { kDirect, kSymmetric, kAntisymmetric } kind = kDirect;
-  const double* values = nullptr;
-  uint32_t count = 0;
-  ZoneVector<double> folded;
-};
-
-void PrepareLaneTaps(const double* taps, uint32_t count, LaneTaps* out) {
-  out->kind = LaneTaps::kDirect;
-  out->values = taps;
-  out->count = count;
-  uint32_t length = count;
-  while (length > 0 && taps[length - 1] == 0.0) --length;
-  if (length < 3 || length % 2 == 0) return;
-  const uint32_t centre = length / 2;
-  bool symmetric = true, antisymmetric = taps[centre] == 0.0;
-  for (uint32_t k = 1; k <= centre && (symmetric || antisymmetric); ++k) {
-    const double after = taps[centre + k], before = taps[centre - k];
-    symmetric = symmetric && after == before;
-    antisymmetric = antisymmetric && after == -before;
-  }
-  if (!symmetric && !antisymmetric) return;
-  out->kind = symmetric ? LaneTaps::kSymmetric : LaneTaps::kAntisymmetric;
-  out->folded.resize(centre + 1);
-  out->folded[0] = taps[centre];
-  for (uint32_t k = 1; k <= centre; ++k) out->folded[k] = 2.0 * taps[centre + k];
-  out->values = out->folded.data();
-  out->count = centre + 1;
-}
-
 // Runs `kernel` over points [begin, end): whole blocks directly, the tail
 // through padded scratch lanes.
-void EvaluateLanes(const ResponseLaneKernel& kernel, const LaneTaps& taps, double rate, double first, double step,
+void EvaluateLanes(const ResponseLaneKernel& kernel, const FoldedTaps& taps, double rate, double first, double step,
                    uint32_t begin, uint32_t end, double* re, double* im) {
   const uint32_t points = end - begin;
   const uint32_t lanes = (points + kernel.block - 1) / kernel.block * kernel.block;
@@ -74,15 +42,15 @@ void EvaluateLanes(const ResponseLaneKernel& kernel, const LaneTaps& taps, doubl
   kernel.run[taps.kind](taps.values, taps.count, a, b, lanes, sumRe, sumIm, cosine, sine);
   for (uint32_t i = 0; i < points; ++i) {
     switch (taps.kind) {
-      case LaneTaps::kDirect:
+      case FoldedTaps::kDirect:
         re[begin + i] = sumRe[i];
         im[begin + i] = sumIm[i];
         break;
-      case LaneTaps::kSymmetric:  // A (c_m - i s_m), A = sum g_k c_k
+      case FoldedTaps::kSymmetric:  // A (c_m - i s_m), A = sum g_k c_k
         re[begin + i] = sumRe[i] * cosine[i];
         im[begin + i] = -(sumRe[i] * sine[i]);
         break;
-      case LaneTaps::kAntisymmetric:  // -i S (c_m - i s_m) with S = sum g_k s_k = -sumIm
+      case FoldedTaps::kAntisymmetric:  // -i S (c_m - i s_m) with S = sum g_k s_k = -sumIm
         re[begin + i] = sumIm[i] * sine[i];
         im[begin + i] = sumIm[i] * cosine[i];
         break;
@@ -90,20 +58,20 @@ void EvaluateLanes(const ResponseLaneKernel& kernel, const LaneTaps& taps, doubl
   }
 }
 
-const ResponseLaneKernel* LaneKernel(ResponseVariant variant) {
+// The lane kernel of one level; null for the plain level, levels without
+// one and levels the build or processor lacks.
+const ResponseLaneKernel* LaneKernel(IsaLevel level) {
+  if (!IsaLevelUsable(level)) return nullptr;
 #if defined(__x86_64__) || defined(__i386__)
-  const SystemInformation& info = GetSystemInformation();
   static const ResponseLaneKernel sse2 = ResponseLanesSse2();
   static const ResponseLaneKernel avx = ResponseLanesAvx();
   static const ResponseLaneKernel avx512 = ResponseLanesAvx512();
-  switch (variant) {
-    case ResponseVariant::kSse2: return info.HasSse2() ? &sse2 : nullptr;
-    case ResponseVariant::kAvx: return info.HasAvx() ? &avx : nullptr;
-    case ResponseVariant::kAvx512: return info.HasAvx512() ? &avx512 : nullptr;
-    case ResponseVariant::kPlain: break;
+  switch (level) {
+    case IsaLevel::kSse2: return &sse2;
+    case IsaLevel::kAvx: return &avx;
+    case IsaLevel::kAvx512: return &avx512;
+    default: break;
   }
-#else
-  (void)variant;
 #endif
   return nullptr;
 }
@@ -111,7 +79,7 @@ const ResponseLaneKernel* LaneKernel(ResponseVariant variant) {
 // One share of the points for a helper thread.
 struct LaneShare {
   const ResponseLaneKernel* kernel;
-  const LaneTaps* taps;
+  const FoldedTaps* taps;
   double rate, first, step;
   uint32_t begin, end;
   double* re;
@@ -128,8 +96,8 @@ void RunLaneShare(void* context) {
 const ResponseLaneKernel* BestLaneKernel() {
   static const ResponseLaneKernel* const best = [] {
     const ResponseLaneKernel* chosen = nullptr;
-    for (ResponseVariant variant : {ResponseVariant::kSse2, ResponseVariant::kAvx, ResponseVariant::kAvx512}) {
-      if (const ResponseLaneKernel* kernel = LaneKernel(variant)) chosen = kernel;
+    for (uint32_t level = 1; level < kIsaLevelCount; ++level) {
+      if (const ResponseLaneKernel* kernel = LaneKernel(static_cast<IsaLevel>(level))) chosen = kernel;
     }
     return chosen;
   }();
@@ -138,15 +106,40 @@ const ResponseLaneKernel* BestLaneKernel() {
 
 }  // namespace
 
-void EvaluateResponseSums(const double* taps, uint32_t count, double rate, double first, double step,
+void FoldTaps(const double* taps, uint32_t count, FoldedTaps* out) {
+  out->kind = FoldedTaps::kDirect;
+  out->values = taps;
+  out->count = count;
+  out->centre = 0;
+  uint32_t length = count;
+  while (length > 0 && taps[length - 1] == 0.0) --length;
+  if (length < 3 || length % 2 == 0) return;
+  const uint32_t centre = length / 2;
+  bool symmetric = true, antisymmetric = taps[centre] == 0.0;
+  for (uint32_t k = 1; k <= centre && (symmetric || antisymmetric); ++k) {
+    const double after = taps[centre + k], before = taps[centre - k];
+    symmetric = symmetric && after == before;
+    antisymmetric = antisymmetric && after == -before;
+  }
+  if (!symmetric && !antisymmetric) return;
+  out->kind = symmetric ? FoldedTaps::kSymmetric : FoldedTaps::kAntisymmetric;
+  out->folded.resize(centre + 1);
+  out->folded[0] = taps[centre];
+  for (uint32_t k = 1; k <= centre; ++k) out->folded[k] = 2.0 * taps[centre + k];
+  out->values = out->folded.data();
+  out->count = centre + 1;
+  out->centre = centre;
+}
+
+void EvaluateResponseSumsDirectly(const double* taps, uint32_t count, double rate, double first, double step,
                           uint32_t points, double* re, double* im) {
   const ResponseLaneKernel* kernel = BestLaneKernel();
   if (!kernel) {
     EvaluatePlain(taps, count, rate, first, step, points, re, im);
     return;
   }
-  LaneTaps laneTaps;
-  PrepareLaneTaps(taps, count, &laneTaps);
+  FoldedTaps laneTaps;
+  FoldTaps(taps, count, &laneTaps);
   const uint64_t work = uint64_t(laneTaps.count) * points;
   if (work >= kThreadedWork && points >= 2 * kernel->block && GetSystemInformation().processorCount > 1) {
     const uint32_t split = (points / 2 + kernel->block - 1) / kernel->block * kernel->block;
@@ -166,16 +159,16 @@ void EvaluateResponseSums(const double* taps, uint32_t count, double rate, doubl
   EvaluateLanes(*kernel, laneTaps, rate, first, step, 0, points, re, im);
 }
 
-bool EvaluateResponseSumsWith(ResponseVariant variant, const double* taps, uint32_t count, double rate,
-                              double first, double step, uint32_t points, double* re, double* im) {
-  if (variant == ResponseVariant::kPlain) {
+bool EvaluateResponseSumsWith(IsaLevel level, const double* taps, uint32_t count, double rate, double first,
+                              double step, uint32_t points, double* re, double* im) {
+  if (level == IsaLevel::kPlain) {
     EvaluatePlain(taps, count, rate, first, step, points, re, im);
     return true;
   }
-  const ResponseLaneKernel* kernel = LaneKernel(variant);
+  const ResponseLaneKernel* kernel = LaneKernel(level);
   if (!kernel) return false;
-  LaneTaps laneTaps;
-  PrepareLaneTaps(taps, count, &laneTaps);
+  FoldedTaps laneTaps;
+  FoldTaps(taps, count, &laneTaps);
   EvaluateLanes(*kernel, laneTaps, rate, first, step, 0, points, re, im);
   return true;
 }

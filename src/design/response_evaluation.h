@@ -18,18 +18,33 @@
 
 #include <cstdint>
 
+#include "runtime/memory_zone.h"
+#include "runtime/system_information.h"
+
 namespace tapsmith {
 
-enum class ResponseVariant : uint32_t { kPlain, kSse2, kAvx, kAvx512 };
+// Taps as the evaluations take them: folded about the centre when they
+// (trailing zeros aside) are symmetric or antisymmetric with an odd length,
+// values[0 ... count-1] = g_0 ... g_m; otherwise the taps themselves.
+struct FoldedTaps {
+  enum Kind : int { kDirect, kSymmetric, kAntisymmetric } kind = kDirect;
+  const double* values = nullptr;
+  uint32_t count = 0;
+  uint32_t centre = 0;  // m (0 for kDirect)
+  ZoneVector<double> folded;
+};
+void FoldTaps(const double* taps, uint32_t count, FoldedTaps* out);
 
 // Computes the sums for `points` frequencies into re[0 ... points-1] and
-// im[0 ... points-1]. `rate` must not be 0 (a design's rate is at least 4 Hz).
-void EvaluateResponseSums(const double* taps, uint32_t count, double rate, double first, double step,
-                          uint32_t points, double* re, double* im);
+// im[0 ... points-1] directly (M x P steps, M the folded length). `rate` must
+// not be 0 (a design's rate is at least 4 Hz).
+void EvaluateResponseSumsDirectly(const double* taps, uint32_t count, double rate, double first, double step,
+                                  uint32_t points, double* re, double* im);
 
-// The same with one variant on the calling thread only; false when this build
-// or processor lacks it (tests compare the variants).
-bool EvaluateResponseSumsWith(ResponseVariant variant, const double* taps, uint32_t count, double rate,
+// The same with the variant of one instruction-set level (plain, SSE2, AVX and
+// AVX-512 exist) on the calling thread only; false when there is none for the
+// level or the build or processor lacks it (tests compare the variants).
+bool EvaluateResponseSumsWith(IsaLevel level, const double* taps, uint32_t count, double rate,
                               double first, double step, uint32_t points, double* re, double* im);
 
 // Lane kernels of the vector variants: for `lanes` phasors with step

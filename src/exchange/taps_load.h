@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 #include "exchange/taps_auto_reading.h"
 #include "exchange/taps_parser.h"
@@ -26,6 +27,8 @@ class TapsLoad : public ZoneObject {
   // empty text is kept too; a failed read should not call this, so the
   // previous values stay.
   void SetSourceText(std::string_view bytes);
+  // The same without a copy: the bytes are taken over.
+  void TakeSourceText(ZoneVector<char>&& bytes) { sourceText_ = std::move(bytes); }
   std::string_view SourceText() const { return {sourceText_.data(), sourceText_.size()}; }
 
   // Parses the source text with the four choices; the suggested data format

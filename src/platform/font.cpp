@@ -42,6 +42,16 @@ char* DuplicateText(std::string_view text) {
   return copy;
 }
 
+// An installed face whose character widths come close to `face`'s, or null.
+const char* WidthCompatibleFace(std::string_view face) {
+  if (face.size() != 6) return nullptr;
+  static constexpr char kTahoma[] = "tahoma";
+  for (std::size_t i = 0; i < face.size(); ++i) {
+    if ((face[i] | 0x20) != kTahoma[i]) return nullptr;
+  }
+  return "Liberation Sans";
+}
+
 struct FontMatch {
   char* file = nullptr;
   char* family = nullptr;
@@ -59,6 +69,12 @@ bool MatchFont(std::string_view face, int32_t pixelHeight, bool bold, bool itali
     char* name = DuplicateText(face);
     if (name) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name));
     ZoneFree(name);
+    // The layouts are drawn for this face's widths; the sans faces of a Linux
+    // desktop run wider (DejaVu Sans by about a tenth) and would clip labels
+    // sized for it, so its width-compatible stand-in comes first.
+    if (const char* standIn = WidthCompatibleFace(face)) {
+      FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(standIn));
+    }
   }
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
   FcPatternAddDouble(pattern, FC_PIXEL_SIZE, pixelHeight);

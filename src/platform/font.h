@@ -2,8 +2,9 @@
 // pixel height, bold, italic), FreeType renders its glyphs as 8-bit coverage
 // (grey-scale anti-aliasing), and each font keeps the glyphs it rendered.
 //
-// A face that is not installed falls back to the system's sans-serif face, so
-// "Tahoma" gives the closest sans face of the machine. A bold or italic request
+// A face that is not installed falls back to the system's sans-serif face;
+// "Tahoma", whose widths the layouts are drawn for, first tries Liberation
+// Sans, which has nearly the same widths. A bold or italic request
 // that the matched file cannot satisfy is synthesised (emboldened outlines,
 // slanted outlines).
 //

@@ -119,6 +119,14 @@ class GuiThreadCheckedBackEnd final : public PlatformBackEnd {
     Check("GetClipboardText");
     return inner_->GetClipboardText(out);
   }
+  bool SetPrimaryText(std::u16string_view text) override {
+    Check("SetPrimaryText");
+    return inner_->SetPrimaryText(text);
+  }
+  ClipboardResult GetPrimaryText(ZoneVector<char16_t>& out) override {
+    Check("GetPrimaryText");
+    return inner_->GetPrimaryText(out);
+  }
   uint32_t DoubleClickTime() override {
     Check("DoubleClickTime");
     return inner_->DoubleClickTime();

@@ -511,6 +511,17 @@ ClipboardResult GetClipboardText(ZoneVector<char16_t>& out) {
   return backEnd ? backEnd->GetClipboardText(out) : ClipboardResult::kUnavailable;
 }
 
+bool SetPrimarySelectionText(std::u16string_view text) {
+  PlatformBackEnd* backEnd = State().backEnd;
+  return backEnd && backEnd->SetPrimaryText(text);
+}
+
+ClipboardResult GetPrimarySelectionText(ZoneVector<char16_t>& out) {
+  out.clear();
+  PlatformBackEnd* backEnd = State().backEnd;
+  return backEnd ? backEnd->GetPrimaryText(out) : ClipboardResult::kUnavailable;
+}
+
 // ---------------------------------------------------------------------------
 // Clock and threads
 

@@ -400,6 +400,13 @@ bool SetClipboardText(std::u16string_view text);
 // nothing at all gives kNoText. Waits a bounded time for another program.
 ClipboardResult GetClipboardText(ZoneVector<char16_t>& out);
 
+// The X11 PRIMARY selection: the text the user selected last, in any program,
+// pasted with the middle button. Offering text replaces what PRIMARY holds
+// (false when it cannot be taken); reading follows GetClipboardText. A back
+// end without such a selection refuses both (kUnavailable).
+bool SetPrimarySelectionText(std::u16string_view text);
+ClipboardResult GetPrimarySelectionText(ZoneVector<char16_t>& out);
+
 // ---------------------------------------------------------------------------
 // Clock, threads, shell
 

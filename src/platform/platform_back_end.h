@@ -96,6 +96,9 @@ class PlatformBackEnd : public ZoneObject {
 
   virtual bool SetClipboardText(std::u16string_view text) = 0;
   virtual ClipboardResult GetClipboardText(ZoneVector<char16_t>& out) = 0;
+  // The PRIMARY selection; a system without one refuses (kUnavailable).
+  virtual bool SetPrimaryText(std::u16string_view text) = 0;
+  virtual ClipboardResult GetPrimaryText(ZoneVector<char16_t>& out) = 0;
 
   virtual uint32_t DoubleClickTime() = 0;
   virtual int32_t DoubleClickDistance() = 0;

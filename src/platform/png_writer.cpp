@@ -132,59 +132,75 @@ class PngStream {
   uint32_t adlerB_ = 0;
 };
 
-bool WriteRows(PngStream& png, const uint32_t* pixels, int width, int height, int stride) {
+// Colour types of the IHDR chunk.
+constexpr uint8_t kColourRgb = 2;
+constexpr uint8_t kColourRgba = 6;
+
+bool WriteRows(PngStream& png, const uint32_t* pixels, int width, int height, int stride, bool alpha) {
   uint8_t header[13];
   PutBigEndian32(header, static_cast<uint32_t>(width));
   PutBigEndian32(header + 4, static_cast<uint32_t>(height));
-  header[8] = 8;   // bits per sample
-  header[9] = 2;   // colour type: RGB
+  header[8] = 8;  // bits per sample
+  header[9] = alpha ? kColourRgba : kColourRgb;
   header[10] = 0;  // deflate
   header[11] = 0;  // adaptive filtering (each row says "none")
   header[12] = 0;  // not interlaced
   if (!png.Chunk("IHDR", header, sizeof header)) return false;
 
   // One row at a time through a small stack buffer, converted in pieces.
-  uint8_t row[1 + 3 * 1024];
+  constexpr int kChunkPixels = 1024;
+  const int sampleCount = alpha ? 4 : 3;
+  uint8_t row[4 * kChunkPixels];
   for (int y = 0; y < height; ++y) {
     const uint32_t* source = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
-    row[0] = 0;  // filter type "none"
-    if (!png.Image(row, 1)) return false;
+    const uint8_t filterNone = 0;
+    if (!png.Image(&filterNone, 1)) return false;
     for (int x = 0; x < width;) {
-      int count = width - x < 1024 ? width - x : 1024;
+      int count = width - x < kChunkPixels ? width - x : kChunkPixels;
+      uint8_t* out = row;
       for (int i = 0; i < count; ++i) {
         uint32_t p = source[x + i];
-        row[3 * i] = static_cast<uint8_t>(p >> 16);
-        row[3 * i + 1] = static_cast<uint8_t>(p >> 8);
-        row[3 * i + 2] = static_cast<uint8_t>(p);
+        *out++ = static_cast<uint8_t>(p >> 16);
+        *out++ = static_cast<uint8_t>(p >> 8);
+        *out++ = static_cast<uint8_t>(p);
+        if (alpha) *out++ = static_cast<uint8_t>(p >> 24);
       }
-      if (!png.Image(row, static_cast<std::size_t>(3 * count))) return false;
+      if (!png.Image(row, static_cast<std::size_t>(sampleCount * count))) return false;
       x += count;
     }
   }
   return png.Finish() && png.Chunk("IEND", nullptr, 0);
 }
 
-bool WriteAll(std::FILE* file, const uint32_t* pixels, int width, int height, int stride) {
+bool WriteAll(std::FILE* file, const uint32_t* pixels, int width, int height, int stride, bool alpha) {
   uint8_t* block = static_cast<uint8_t*>(ZoneAllocate(kBlockBytes));
   if (!block) return false;
   static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   PngStream png(file, block);
-  bool written = std::fwrite(kSignature, 1, 8, file) == 8 && WriteRows(png, pixels, width, height, stride);
+  bool written = std::fwrite(kSignature, 1, 8, file) == 8 && WriteRows(png, pixels, width, height, stride, alpha);
   ZoneFree(block);
+  return written;
+}
+
+bool WriteFile(const char* path, const uint32_t* pixels, int width, int height, int strideInPixels, bool alpha) {
+  if (!path || !pixels || width < 1 || height < 1 || strideInPixels < width) return false;
+  std::FILE* file = std::fopen(path, "wb");
+  if (!file) return false;
+  bool written = WriteAll(file, pixels, width, height, strideInPixels, alpha);
+  if (std::fflush(file) != 0) written = false;
+  if (std::fclose(file) != 0) written = false;
+  if (!written) std::remove(path);
   return written;
 }
 
 }  // namespace
 
 bool WritePng(const char* path, const uint32_t* pixels, int width, int height, int strideInPixels) {
-  if (!path || !pixels || width < 1 || height < 1 || strideInPixels < width) return false;
-  std::FILE* file = std::fopen(path, "wb");
-  if (!file) return false;
-  bool written = WriteAll(file, pixels, width, height, strideInPixels);
-  if (std::fflush(file) != 0) written = false;
-  if (std::fclose(file) != 0) written = false;
-  if (!written) std::remove(path);
-  return written;
+  return WriteFile(path, pixels, width, height, strideInPixels, false);
+}
+
+bool WritePngWithAlpha(const char* path, const uint32_t* pixels, int width, int height, int strideInPixels) {
+  return WriteFile(path, pixels, width, height, strideInPixels, true);
 }
 
 }  // namespace tapsmith

@@ -14,4 +14,8 @@ namespace tapsmith {
 // written completely (the partial file is removed).
 bool WritePng(const char* path, const uint32_t* pixels, int width, int height, int strideInPixels);
 
+// As WritePng, for pixels 0xAARRGGBB with straight (not premultiplied) alpha,
+// written as an 8-bit RGBA PNG (icons and other images with transparency).
+bool WritePngWithAlpha(const char* path, const uint32_t* pixels, int width, int height, int strideInPixels);
+
 }  // namespace tapsmith

@@ -29,6 +29,10 @@ void ShellOpen(std::string_view target) {
     setsid();
     pid_t handler = fork();
     if (handler == 0) {
+      // The handler (a browser, a mail program) may run for long: it keeps
+      // none of this program's descriptors, whether or not they were opened
+      // close-on-exec.
+      close_range(3, ~0u, 0);
       int devNull = open("/dev/null", O_RDWR);
       if (devNull >= 0) {
         dup2(devNull, 0);

@@ -17,9 +17,27 @@ inline void PutPixel(PixelImage& image, int32_t x, int32_t y, uint32_t colour) {
   image.pixels[static_cast<size_t>(y) * static_cast<size_t>(image.width) + static_cast<size_t>(x)] = colour;
 }
 
+// How the segment walks set their points, all of them inside the buffer:
+// single pixels of one colour straight into the buffer, or anything else
+// (dots, colour ranges) through RasterPoint.
+struct PixelPut {
+  uint32_t* pixels;
+  size_t width;
+  uint32_t colour;
+  void operator()(int32_t x, int32_t y) const {
+    pixels[static_cast<size_t>(y) * width + static_cast<size_t>(x)] = colour;
+  }
+};
+struct PointPut {
+  PixelImage* image;
+  const CurvePen* pen;
+  void operator()(int32_t x, int32_t y) const { RasterPoint(*image, x, y, *pen); }
+};
+
 // Points of a run along an edge row, one per column.
-void EdgeRun(const RasterArea& area, int32_t fromColumn, int32_t toColumn, int32_t row, const CurvePen& pen) {
-  for (int32_t x = fromColumn; x <= toColumn; ++x) RasterPoint(*area.image, x, row, pen);
+template <typename Put>
+void EdgeRun(int32_t fromColumn, int32_t toColumn, int32_t row, const Put& put) {
+  for (int32_t x = fromColumn; x <= toColumn; ++x) put(x, row);
 }
 
 // ceil(a / b) for b > 0.
@@ -28,7 +46,8 @@ int64_t CeilDivide(int64_t a, int64_t b) { return a >= 0 ? (a + b - 1) / b : -((
 // A segment whose rows change faster than its columns (|dy| > dx, x0 <= x1):
 // walked row by row, step j = |y - y0| having column
 // x(j) = x0 + floor((2 j dx + ady) / (2 ady)), the nearest column to the line.
-void SteepSegment(const RasterArea& area, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const CurvePen& pen) {
+template <typename Put>
+void SteepSegment(const RasterArea& area, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const Put& put) {
   const int64_t dx = int64_t{x1} - x0;
   const int64_t ady = std::llabs(int64_t{y1} - y0);
   const int64_t direction = y1 < y0 ? -1 : 1;
@@ -54,18 +73,18 @@ void SteepSegment(const RasterArea& area, int32_t x0, int32_t y0, int32_t x1, in
   auto edgeOf = [&](int64_t row) { return static_cast<int32_t>(std::clamp<int64_t>(row, area.top, area.bottom)); };
   if (visibleFirst > visibleLast) {
     // Wholly beyond one edge within these columns.
-    EdgeRun(area, columnAt(firstStep), columnAt(lastStep), edgeOf(rowAt(firstStep)), pen);
+    EdgeRun(columnAt(firstStep), columnAt(lastStep), edgeOf(rowAt(firstStep)), put);
     return;
   }
   if (firstStep < visibleFirst) {
-    EdgeRun(area, columnAt(firstStep), columnAt(visibleFirst - 1), edgeOf(rowAt(firstStep)), pen);
+    EdgeRun(columnAt(firstStep), columnAt(visibleFirst - 1), edgeOf(rowAt(firstStep)), put);
   }
   int64_t numerator = 2 * visibleFirst * dx + ady;
   const int64_t denominator = 2 * ady;
   int64_t column = x0 + numerator / denominator;
   int64_t remainder = numerator % denominator;
   for (int64_t j = visibleFirst; j <= visibleLast; ++j) {
-    RasterPoint(*area.image, static_cast<int32_t>(column), static_cast<int32_t>(rowAt(j)), pen);
+    put(static_cast<int32_t>(column), static_cast<int32_t>(rowAt(j)));
     remainder += 2 * dx;
     if (remainder >= denominator) {
       remainder -= denominator;
@@ -73,7 +92,7 @@ void SteepSegment(const RasterArea& area, int32_t x0, int32_t y0, int32_t x1, in
     }
   }
   if (visibleLast < lastStep) {
-    EdgeRun(area, columnAt(visibleLast + 1), columnAt(lastStep), edgeOf(rowAt(lastStep)), pen);
+    EdgeRun(columnAt(visibleLast + 1), columnAt(lastStep), edgeOf(rowAt(lastStep)), put);
   }
 }
 
@@ -121,8 +140,50 @@ void RasterPoint(PixelImage& image, int32_t x, int32_t y, const CurvePen& pen) {
   }
 }
 
+namespace {
+
+// Column by column: y(x) = y0 +- floor((2 (x - x0) ady + dx) / (2 dx)), the
+// nearest row to the line, held within the area's rows (x0 <= x1).
+template <typename Put>
+void ShallowSegment(const RasterArea& area, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const Put& put) {
+  const int64_t dx = int64_t{x1} - x0;
+  const int64_t dy = int64_t{y1} - y0;
+  const int64_t ady = std::llabs(dy);
+  const int32_t first = std::max(x0, 0);
+  const int32_t last = std::min(x1, area.image->width - 1);
+  const int64_t direction = dy < 0 ? -1 : 1;
+  const int64_t denominator = 2 * std::max<int64_t>(dx, 1);
+  const int64_t numerator = 2 * (int64_t{first} - x0) * ady + dx;
+  int64_t offset = numerator / denominator;
+  int64_t remainder = numerator % denominator;
+  for (int32_t x = first; x <= last; ++x) {
+    put(x, static_cast<int32_t>(std::clamp<int64_t>(y0 + direction * offset, area.top, area.bottom)));
+    remainder += 2 * ady;
+    if (remainder >= denominator) {
+      remainder -= denominator;
+      ++offset;
+    }
+  }
+}
+
+template <typename Put>
+void Segment(const RasterArea& area, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const Put& put) {
+  if (std::llabs(int64_t{y1} - y0) > int64_t{x1} - x0) {
+    SteepSegment(area, x0, y0, x1, y1, put);
+  } else {
+    ShallowSegment(area, x0, y0, x1, y1, put);
+  }
+}
+
+}  // namespace
+
 void RasterSegment(const RasterArea& area, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const CurvePen& pen) {
-  if (!area.image || !area.image->pixels || area.top > area.bottom) return;
+  if (!area.image || !area.image->pixels) return;
+  // The area's rows within the buffer, so that every point set is inside it.
+  RasterArea held = area;
+  held.top = std::max(area.top, 0);
+  held.bottom = std::min(area.bottom, area.image->height - 1);
+  if (held.top > held.bottom) return;
   // Far beyond any buffer; keeps the products of the stepping within 64 bits.
   x0 = std::clamp(x0, -kCoordinateLimit, kCoordinateLimit);
   x1 = std::clamp(x1, -kCoordinateLimit, kCoordinateLimit);
@@ -132,29 +193,11 @@ void RasterSegment(const RasterArea& area, int32_t x0, int32_t y0, int32_t x1, i
     std::swap(x0, x1);
     std::swap(y0, y1);
   }
-  const int32_t lastColumn = area.image->width - 1;
-  if (x1 < 0 || x0 > lastColumn) return;
-  const int64_t dx = int64_t{x1} - x0;
-  const int64_t dy = int64_t{y1} - y0;
-  const int64_t ady = std::llabs(dy);
-  if (ady > dx) return SteepSegment(area, x0, y0, x1, y1, pen);
-  // Column by column: y(x) = y0 +- floor((2 (x - x0) ady + dx) / (2 dx)), the
-  // nearest row to the line, held within the area's rows.
-  const int32_t first = std::max(x0, 0);
-  const int32_t last = std::min(x1, lastColumn);
-  const int64_t direction = dy < 0 ? -1 : 1;
-  const int64_t denominator = 2 * std::max<int64_t>(dx, 1);
-  const int64_t numerator = 2 * (int64_t{first} - x0) * ady + dx;
-  int64_t offset = numerator / denominator;
-  int64_t remainder = numerator % denominator;
-  for (int32_t x = first; x <= last; ++x) {
-    const int64_t row = std::clamp<int64_t>(y0 + direction * offset, area.top, area.bottom);
-    RasterPoint(*area.image, x, static_cast<int32_t>(row), pen);
-    remainder += 2 * ady;
-    if (remainder >= denominator) {
-      remainder -= denominator;
-      ++offset;
-    }
+  if (x1 < 0 || x0 > area.image->width - 1) return;
+  if (pen.pointSize > 0.0 || pen.rangeCount > 0) {
+    Segment(held, x0, y0, x1, y1, PointPut{area.image, &pen});
+  } else {
+    Segment(held, x0, y0, x1, y1, PixelPut{area.image->pixels, static_cast<size_t>(area.image->width), pen.colour});
   }
 }
 

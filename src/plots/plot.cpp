@@ -308,7 +308,6 @@ void Plot::Paint() {
   if (area_.right <= area_.left || area_.bottom <= area_.top) return;
   clipRect = IntersectRects(area_, content);
   PaintArea(area_);
-  PaintOverlay(area_);
   PaintHorizontalMarkers(area_);
   PaintWidthIndicator(area_);
   PaintLevelMarkers(area_);
@@ -316,8 +315,6 @@ void Plot::Paint() {
 }
 
 void Plot::PaintArea(const PlatformRect& area) { PaintRect(area, colours_.area); }
-
-void Plot::PaintOverlay(const PlatformRect&) {}
 
 void Plot::Resize(int32_t newWidth, int32_t newHeight) {
   SetState(kStateLayout);

@@ -7,8 +7,9 @@
 // Paint order, under the plot's lock: when the layout is out of date the
 // background, the vertical labels (which move the area's left edge) and the
 // horizontal labels, and the resulting plot area is remembered; then the area
-// (PaintArea), the overlay (PaintOverlay), the marker lines on the horizontal
-// axis with their labels and the width indicator, and the level markers.
+// (PaintArea: the sampled plot's grid, curves and overlay), the marker lines
+// on the horizontal axis with their labels and the width indicator, and the
+// level markers.
 // A repaint with nothing changed (no setter, size, font, colour, enabled
 // state or, for the response views, design) keeps the image the window's
 // back buffer already holds. Whoever changes what a callback draws (a label
@@ -136,8 +137,6 @@ class Plot : public Zell_Window {
   // axis those of its step or its divisions. The grid follows them.
   const ZoneVector<double>& HorizontalTicks() const { return horizontalTicks_; }
   const ZoneVector<double>& VerticalTicks() const { return verticalTicks_; }
-  // The marker being dragged on `axis`, or -1.
-  int32_t DraggedMarker(MarkerAxis axis) const { return dragging_ && dragAxis_ == axis ? dragIndex_ : -1; }
 
   void Paint() override;
   void OnMouse(MouseKind kind, uint32_t keys, int32_t mx, int32_t my, int32_t wheelDelta) override;
@@ -147,8 +146,6 @@ class Plot : public Zell_Window {
   // Fills the plot area (called under the lock; the base fills it with the
   // area colour).
   virtual void PaintArea(const PlatformRect& area);
-  // Draws over the area after it was filled; nothing in the base layers.
-  virtual void PaintOverlay(const PlatformRect& area);
 
   // True when what the plot shows changed without a setter (the response
   // views' designs); a paint then draws the content again.
@@ -169,8 +166,6 @@ class Plot : public Zell_Window {
   // Exact positions of a value in window pixels (a level in pane `pane`).
   double ColumnOfValue(double value) const;
   double RowOfLevel(double value, uint32_t pane) const;
-  // Line pitch of the label font in pixels (of the last layout).
-  int32_t TextHeight() const { return textHeight_; }
   // A one-pixel solid line in `colour` from (x0, y0) to (x1, y1), end excluded.
   void DrawLine(ColourRef colour, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 

@@ -1,6 +1,7 @@
 // Plot layout: the label margins, the steps in use, the ticks and the labels
 // of both axes.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "plots/plot.h"
@@ -85,10 +86,17 @@ void Plot::PaintVerticalLabels(PlatformRect& area) {
   const int32_t pitch = std::max(area.bottom - area.top, 0) / static_cast<int32_t>(PanesInUse());
   const bool horizontalHidden = (plotFlags_ & kPlotHorizontalLabels) == 0;
   const int32_t extra = horizontalHidden ? extraBottom_ : 0;
-  for (double tick : verticalTicks_) {
+  // From the top of the pane down; a label that would overlap the one above
+  // it is left out (the top one always shows).
+  const bool topIsHigh = top_ >= bottom_;
+  int32_t above = INT32_MIN;
+  for (size_t k = 0; k < verticalTicks_.size(); ++k) {
+    const double tick = verticalTicks_[topIsHigh ? verticalTicks_.size() - 1 - k : k];
+    const int32_t top = VerticalLabelTop(tick, top_, bottom_, pitch, textHeight_, extra);
+    if (top < above) continue;
+    above = top + textHeight_;
     FormatTickLabel(text, format, tick, reference, si, verticalStepInUse_);
     const int32_t left = area.left - kLabelGap - MeasureText(text.View());
-    const int32_t top = VerticalLabelTop(tick, top_, bottom_, pitch, textHeight_, extra);
     for (uint32_t pane = 0; pane < PanesInUse(); ++pane) {
       PaintLabel(text.View(), left, area.top + static_cast<int32_t>(pane) * pitch + top);
     }
@@ -103,21 +111,34 @@ void Plot::PaintHorizontalLabels(const PlatformRect& area) {
   const bool si = (plotFlags_ & kPlotHorizontalSi) != 0;
   TextString text;
   if (horizontalStepInUse_ == 0.0) {
-    // Only the ends, and 0 between them when no marker line claims the space.
+    // Only the ends, and 0 between them when no marker line claims the space
+    // and it meets neither end's label.
     FormatTickLabel(text, format, left_, reference, si, 0.0);
+    const int32_t leftEnd = area.left + kLabelGap + MeasureText(text.View());
     PaintLabel(text.View(), area.left + kLabelGap, top);
     FormatTickLabel(text, format, right_, reference, si, 0.0);
-    PaintLabel(text.View(), area.right - kLabelGap - MeasureText(text.View()), top);
+    const int32_t rightStart = area.right - kLabelGap - MeasureText(text.View());
+    PaintLabel(text.View(), rightStart, top);
     if (std::min(left_, right_) < 0.0 && std::max(left_, right_) > 0.0 && horizontal_.Count() == 0) {
       FormatTickLabel(text, format, 0.0, reference, si, 0.0);
-      PaintLabel(text.View(), area.left + (width - MeasureText(text.View())) / 2, top);
+      const int32_t labelWidth = MeasureText(text.View());
+      const int32_t left = area.left + (width - labelWidth) / 2;
+      if (left >= leftEnd + kLabelGap && left + labelWidth + kLabelGap <= rightStart)
+        PaintLabel(text.View(), left, top);
     }
     return;
   }
-  for (double tick : horizontalTicks_) {
+  // From left to right; a label that would overlap the one before it is left out.
+  const bool ascending = right_ >= left_;
+  int32_t before = INT32_MIN;
+  for (size_t k = 0; k < horizontalTicks_.size(); ++k) {
+    const double tick = horizontalTicks_[ascending ? k : horizontalTicks_.size() - 1 - k];
     FormatTickLabel(text, format, tick, reference, si, horizontalStepInUse_);
     const int32_t labelWidth = MeasureText(text.View());
-    PaintLabel(text.View(), area.left + HorizontalLabelLeft(tick, left_, right_, width, labelWidth), top);
+    const int32_t left = area.left + HorizontalLabelLeft(tick, left_, right_, width, labelWidth);
+    if (left < before) continue;
+    before = left + labelWidth + kLabelGap;
+    PaintLabel(text.View(), left, top);
   }
 }
 

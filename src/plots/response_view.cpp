@@ -78,11 +78,9 @@ void ResponseView::OnMarkerChange(void* context, Zell_Window*, uint32_t index) {
   view->PlaceCutoffMarkers();
 }
 
-void ResponseView::PaintOverlay(const PlatformRect& area) {
-  if (!design_) return;
-  const int32_t width = area.right - area.left;
-  const int32_t height = area.bottom - area.top;
-  if (width < 1 || height < 1) return;
+void ResponseView::RasteriseOverlay(PixelImage& image) {
+  const int32_t width = image.width;
+  const int32_t height = image.height;
   const bool phase = kind_ == ResponseKind::kPhase;
   ResponseRequest request;
   request.dataFormat = design_->DataFormat();
@@ -94,17 +92,20 @@ void ResponseView::PaintOverlay(const PlatformRect& area) {
   const uint32_t points = curve_.Points();
   rows_.resize(points);
   const bool decibels = !phase && !(PlotFlags() & kPlotLinearLevel);
-  MapCurveRows(curve_.Values(), points, decibels, Top(), Bottom(), height, area.top, rows_.data());
+  MapCurveRows(curve_.Values(), points, decibels, Top(), Bottom(), height, 0, rows_.data());
 
   ColourRef colour = Colours().curve;
   if (!IsEnabledChain()) colour = Blend(Colours().area, colour, 2, 1);
-  // The columns fill the area from its right edge.
-  const int32_t first = area.right - static_cast<int32_t>(points);
+  const CurvePen pen{PixelFromColour(colour)};
+  const RasterArea area{&image, 0, height - 1};
+  // The columns fill the area from its right edge; the first only starts
+  // the line.
+  const int32_t first = width - static_cast<int32_t>(points);
+  if (points > 0) RasterSegment(area, first, rows_[0], first, rows_[0], pen);
   for (uint32_t i = 1; i < points; ++i) {
-    DrawLine(colour, first + static_cast<int32_t>(i) - 1, rows_[i - 1], first + static_cast<int32_t>(i), rows_[i]);
+    const int32_t x = first + static_cast<int32_t>(i);
+    RasterSegment(area, x - 1, rows_[i - 1], x, rows_[i], pen);
   }
-  // Lines leave out their end point: the last column gets its own.
-  if (points > 0) DrawLine(colour, area.right - 1, rows_[points - 1], area.right, rows_[points - 1]);
 }
 
 }  // namespace tapsmith

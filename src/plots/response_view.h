@@ -6,8 +6,9 @@
 // asks it for W points over the visible range [Left(), Right()], W the plot
 // area's width, with the design's data format; it is evaluated again only
 // when the design's taps changed (its taps-changed flag), or the width, range,
-// format or sampling rate did. The view maps the values to rows and draws
-// them with the toolkit's lines.
+// format or sampling rate did. The view maps the values to rows and joins the
+// columns with line segments of the plot's rasteriser, over the grid in the
+// pixel buffer.
 //
 // The design is not the view's: the main window's session owns it and
 // applies every change. A drag of a cut-off marker raises onFirstChange (the
@@ -65,7 +66,8 @@ class ResponseView : public SpectrumPlot {
   uint64_t Evaluations() const { return evaluations_; }
 
  protected:
-  void PaintOverlay(const PlatformRect& area) override;
+  bool HasOverlay() const override { return design_ != nullptr; }
+  void RasteriseOverlay(PixelImage& image) override;
   bool ContentOutOfDate() const override;
 
  private:

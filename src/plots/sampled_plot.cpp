@@ -12,7 +12,10 @@ namespace tapsmith {
 SampledPlot::SampledPlot(Zell_Window* parent, int32_t x, int32_t y, int32_t width, int32_t height)
     : Plot(parent, x, y, width, height) {}
 
-SampledPlot::~SampledPlot() { FreeImage(pixels_); }
+SampledPlot::~SampledPlot() {
+  FreeImage(pixels_);
+  FreeImage(overlaid_);
+}
 
 void SampledPlot::ResizeChannels(uint32_t channels) {
   channels = std::max<uint32_t>(channels, 1);
@@ -193,7 +196,13 @@ void SampledPlot::PaintArea(const PlatformRect& area) {
     bufferLayout_ = LayoutVersion();
     bufferEnabled_ = enabled;
   }
-  PaintImage(pixels_, area.left, area.top, width, height, 0, 0, pixels_.width, pixels_.height);
+  const PixelImage* shown = &pixels_;
+  if (HasOverlay() && ResizeImage(overlaid_, pixels_.width, pixels_.height)) {
+    std::copy_n(pixels_.pixels, std::size_t(pixels_.width) * pixels_.height, overlaid_.pixels);
+    RasteriseOverlay(overlaid_);
+    shown = &overlaid_;
+  }
+  PaintImage(*shown, area.left, area.top, width, height, 0, 0, shown->width, shown->height);
 }
 
 void SampledPlot::RasteriseGrid(int32_t width, int32_t height) {

@@ -1,8 +1,10 @@
 // SampledPlot: a plot of curves given as points. It keeps a single-precision
 // point buffer (PointCount() points per channel, channel after channel) and a
-// pixel buffer the size of the plot area, into which each paint rasterises
-// the grid and the curves with integer arithmetic before one copy to the
-// window (stretched when the buffer could not take the area's size).
+// pixel buffer the size of the plot area, into which the grid and the curves
+// are rasterised with integer arithmetic (again only when they changed); a
+// layer with an overlay (the response views) draws it over a copy of that
+// buffer at every paint. One copy then takes the image to the window
+// (stretched when the buffer could not take the area's size).
 //
 // Point i of every channel lies at the horizontal value first + i * step
 // (SetPointSpacing); only the points over the visible range are drawn. With
@@ -62,14 +64,16 @@ class SampledPlot : public Plot {
   void SetHorizontalMinorDivisions(uint32_t divisions);
   void SetVerticalMinorDivisions(uint32_t divisions);
 
-  // The pixel buffer of the last paint.
-  const PixelImage& Pixels() const { return pixels_; }
-
  protected:
   void PaintArea(const PlatformRect& area) override;
   // Called under the lock before the buffer is drawn, to bring the point
   // buffer up to date (the spectrum plot transforms its samples here).
   virtual void RefreshPoints() {}
+  // Whether the layer draws an overlay, and drawing it into `image` (a copy
+  // of the grid and curves, the plot area's size) under the lock. Nothing in
+  // the base layers.
+  virtual bool HasOverlay() const { return false; }
+  virtual void RasteriseOverlay(PixelImage& image) { (void)image; }
   // The setters' changes without invalidating (for use under the lock while
   // painting); true when something changed.
   bool StorePointCount(uint32_t points);
@@ -93,6 +97,7 @@ class SampledPlot : public Plot {
   uint32_t horizontalMinor_ = 5;
   uint32_t verticalMinor_ = 2;
   PixelImage pixels_;
+  PixelImage overlaid_;  // pixels_ with the overlay drawn over it
   // The buffer holds the grid and curves of layout `bufferLayout_`, drawn
   // enabled or not, unless a setter changed what it shows since.
   bool bufferOutOfDate_ = true;

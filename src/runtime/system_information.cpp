@@ -150,6 +150,27 @@ uint64_t PairedReading(uint64_t& ticks) {
 }
 #endif
 
+// What one level needs besides the levels below it.
+struct IsaRequirement {
+  const char* name;
+  uint32_t leaf1Edx, leaf1Ecx, leaf7Ebx;
+  IsaState state;
+};
+
+constexpr IsaRequirement kIsaRequirements[kIsaLevelCount] = {
+    {"plain", 0u, 0u, 0u, kIsaStateVector},
+#define TAPSMITH_ISA_LEVEL(level, suffix, name, flags, edx, ecx, ebx, state) {name, edx, ecx, ebx, state},
+#include "runtime/system_information_isa_levels.inc"
+#undef TAPSMITH_ISA_LEVEL
+};
+
+bool MeetsRequirement(const SystemInformation& info, const IsaRequirement& need) {
+  if ((info.standardFeaturesEdx & need.leaf1Edx) != need.leaf1Edx) return false;
+  if ((info.standardFeaturesEcx & need.leaf1Ecx) != need.leaf1Ecx) return false;
+  if ((info.structuredFeaturesEbx & need.leaf7Ebx) != need.leaf7Ebx) return false;
+  return need.state != kIsaStateWide || info.osSavesAvx512State;
+}
+
 // Set once by the process-wide record, before anyone can read ticks.
 bool gTicksFromTimeStampCounter = false;
 
@@ -166,6 +187,26 @@ SystemInformation FillSystemInformation() {
 }
 
 }  // namespace
+
+const char* IsaLevelName(IsaLevel level) {
+  const auto index = static_cast<uint32_t>(level);
+  return index < kIsaLevelCount ? kIsaRequirements[index].name : "";
+}
+
+bool SystemInformation::Supports(IsaLevel level) const {
+  const auto highest = static_cast<uint32_t>(level);
+  if (highest >= kIsaLevelCount) return false;
+  for (uint32_t index = 0; index <= highest; ++index) {
+    if (!MeetsRequirement(*this, kIsaRequirements[index])) return false;
+  }
+  return true;
+}
+
+IsaLevel SystemInformation::HighestIsaLevel() const {
+  uint32_t level = 0;
+  while (level + 1 < kIsaLevelCount && Supports(static_cast<IsaLevel>(level + 1))) ++level;
+  return static_cast<IsaLevel>(level);
+}
 
 void FillProcessorInformation(SystemInformation& info, const CpuidSource& cpuid) {
   CpuidRegisters leaf0 = cpuid.Query(0, 0);

@@ -1,7 +1,8 @@
 // The system information record: processor vendor, feature flags, caches,
 // brand, generation, processor count and a high-resolution clock frequency.
 // Filled once, on first use, before any window exists; numeric code paths (FFT
-// kernels, phasor, vector routines) choose their variants from it.
+// kernels, phasor, response evaluation, vector routines) choose their
+// variants from it through Supports().
 // On a non-x86 build the processor fields stay zero and plain variants serve.
 #pragma once
 
@@ -12,6 +13,37 @@ namespace tapsmith {
 // Vendor codes; the generation code of a processor starts with its vendor's.
 inline constexpr uint32_t kVendorCodeIntel = 0x10000000;
 inline constexpr uint32_t kVendorCodeAmd = 0x20000000;
+
+// Processor state the operating system must save for a level's registers.
+enum IsaState : uint32_t { kIsaStateVector, kIsaStateWide };
+
+// Instruction-set levels of the numeric routines, lowest first; each level
+// includes the lower ones. The list, with each level's processor features and
+// compiler flags, is runtime/system_information_isa_levels.inc.
+enum class IsaLevel : uint32_t {
+  kPlain,  // portable code, every processor
+#define TAPSMITH_ISA_LEVEL(level, ...) level,
+#include "runtime/system_information_isa_levels.inc"
+#undef TAPSMITH_ISA_LEVEL
+};
+inline constexpr uint32_t kIsaLevelCount = 1u
+#define TAPSMITH_ISA_LEVEL(...) +1u
+#include "runtime/system_information_isa_levels.inc"
+#undef TAPSMITH_ISA_LEVEL
+    ;
+
+// "plain", "SSE2", "SSE3", "AVX", "AVX2+FMA", "AVX-512".
+const char* IsaLevelName(IsaLevel level);
+// Whether this build contains code compiled for `level` (x86 builds contain
+// every level, others only the plain one).
+constexpr bool IsaLevelBuilt(IsaLevel level) {
+#if defined(__x86_64__) || defined(__i386__)
+  (void)level;
+  return true;
+#else
+  return level == IsaLevel::kPlain;
+#endif
+}
 
 struct SystemInformation {
   // Processor identification leaf 1.
@@ -46,21 +78,31 @@ struct SystemInformation {
   bool clockIsTimeStampCounter = false;
 
   bool HasTimeStampCounter() const { return standardFeaturesEdx & (1u << 4); }
-  bool HasSse2() const { return standardFeaturesEdx & (1u << 26); }
-  bool HasSse3() const { return standardFeaturesEcx & (1u << 0); }
-  bool HasFma() const { return HasAvx() && (standardFeaturesEcx & (1u << 12)); }
-  // The AVX flag is cleared while the record is filled when the OS does not save the state.
-  bool HasAvx() const { return standardFeaturesEcx & (1u << 28); }
-  bool HasAvx2() const { return HasAvx() && (structuredFeaturesEbx & (1u << 5)); }
-  bool HasAvx512() const {
-    // F, DQ, BW and VL together, as the AVX-512 kernels use them.
-    constexpr uint32_t kNeeded = (1u << 16) | (1u << 17) | (1u << 30) | (1u << 31);
-    return HasAvx2() && osSavesAvx512State && (structuredFeaturesEbx & kNeeded) == kNeeded;
-  }
+  // Whether the processor and the operating system run code of `level` (and
+  // so of every lower level).
+  bool Supports(IsaLevel level) const;
+  // The highest level Supports() accepts.
+  IsaLevel HighestIsaLevel() const;
 };
 
 // The process-wide record, filled on first call (thread-safe).
 const SystemInformation& GetSystemInformation();
+
+// Whether this build has code of `level` and this processor runs it.
+inline bool IsaLevelUsable(IsaLevel level) { return IsaLevelBuilt(level) && GetSystemInformation().Supports(level); }
+
+// The variant of a family of routines for the highest level the processor
+// supports: `variantFor` gives a level's variant, or null where the family has
+// none for that level, this build lacks it or the processor does not support
+// it. The plain level must always have one.
+template <class Variant>
+const Variant& HighestIsaVariant(const Variant* (*variantFor)(IsaLevel)) {
+  const Variant* chosen = variantFor(IsaLevel::kPlain);
+  for (uint32_t level = 1; level < kIsaLevelCount; ++level) {
+    if (const Variant* variant = variantFor(static_cast<IsaLevel>(level))) chosen = variant;
+  }
+  return *chosen;
+}
 
 // Ticks of the clock the record describes: the time-stamp counter when
 // clockIsTimeStampCounter, else the monotonic clock in nanoseconds.

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "runtime/system_information.h"
 
 namespace tapsmith {
 
@@ -57,20 +56,19 @@ constexpr VectorRoutines kPlainVectorRoutines = {SwapBytesPlain, CopyDoublesPlai
 
 }  // namespace
 
-const VectorRoutines& PlainVectorRoutines() { return kPlainVectorRoutines; }
-
-const VectorRoutines* Sse2VectorRoutines() {
+const VectorRoutines* VectorRoutinesFor(IsaLevel level) {
+  if (!IsaLevelUsable(level)) return nullptr;
+  switch (level) {
+    case IsaLevel::kPlain: return &kPlainVectorRoutines;
 #if defined(__x86_64__) || defined(__i386__)
-  if (GetSystemInformation().HasSse2()) return &kSse2VectorRoutines;
+    case IsaLevel::kSse2: return &kSse2VectorRoutines;
 #endif
-  return nullptr;
+    default: return nullptr;
+  }
 }
 
 const VectorRoutines& GetVectorRoutines() {
-  static const VectorRoutines& chosen = [] () -> const VectorRoutines& {
-    const VectorRoutines* sse2 = Sse2VectorRoutines();
-    return sse2 ? *sse2 : kPlainVectorRoutines;
-  }();
+  static const VectorRoutines& chosen = HighestIsaVariant(&VectorRoutinesFor);
   return chosen;
 }
 

@@ -1,11 +1,14 @@
 // Block routines over memory: swapping two byte ranges, copying and
 // converting arrays of doubles and floats. Each has a plain variant and an
 // SSE2 variant; the best one for the processor is chosen once, from the
-// system information record, and called through a function pointer.
+// system information record's instruction-set levels, and called through a
+// function pointer.
 // Ranges given to one call must not overlap.
 #pragma once
 
 #include <cstddef>
+
+#include "runtime/system_information.h"
 
 namespace tapsmith {
 
@@ -22,10 +25,9 @@ struct VectorRoutines {
 
 // The variant chosen for this processor.
 const VectorRoutines& GetVectorRoutines();
-// The portable variant.
-const VectorRoutines& PlainVectorRoutines();
-// The SSE2 variant; null where it is not built or the processor lacks SSE2.
-const VectorRoutines* Sse2VectorRoutines();
+// The variant of one instruction-set level: plain and SSE2 exist; null for
+// the other levels and where the build or the processor lacks the level.
+const VectorRoutines* VectorRoutinesFor(IsaLevel level);
 
 inline void SwapBytes(void* first, void* second, std::size_t count) {
   GetVectorRoutines().swapBytes(first, second, count);

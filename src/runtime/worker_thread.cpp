@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "runtime/crash_report.h"
+
 namespace tapsmith {
 
 void AutoResetEvent::Set() {
@@ -32,6 +34,8 @@ bool AutoResetEvent::Wait(uint32_t milliseconds) {
 
 void* WorkerThread::Run(void* self) {
   auto* thread = static_cast<WorkerThread*>(self);
+  // So that a stack overflow on this thread is reported as well.
+  CrashGuardThreadStack signalStack;
   thread->entry_(thread->context_);
   return nullptr;
 }

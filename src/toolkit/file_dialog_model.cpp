@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/file_pattern.h"
 #include "toolkit/file_paths.h"
 
 namespace tapsmith {
@@ -119,6 +120,7 @@ bool FileDialogModel::Load(std::string_view path) {
   }
   ZoneVector<FolderEntry> found;
   std::string_view patterns = ActivePatterns();
+  bool everyFile = patterns.find_first_not_of(" \t;") == std::string_view::npos;  // no file types given
   while (dirent* entry = readdir(dir)) {
     std::string_view name(entry->d_name);
     if (name == "." || name == "..") continue;
@@ -126,7 +128,7 @@ bool FileDialogModel::Load(std::string_view path) {
     struct stat info;
     // Links count as what they lead to; a broken link as a file.
     bool isFolder = fstatat(dirfd(dir), entry->d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
-    if (!isFolder && !MatchesPatterns(name, patterns)) continue;
+    if (!isFolder && !everyFile && !MatchFilePattern(patterns, name)) continue;
     found.push_back(FolderEntry{TextString(name), isFolder});
   }
   closedir(dir);

@@ -1,13 +1,11 @@
 // Path and file-name helpers of the file dialog.
 #include "toolkit/file_paths.h"
 
-#include <fnmatch.h>
 #include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
-#include "runtime/memory_zone.h"
 
 namespace tapsmith {
 
@@ -20,18 +18,6 @@ std::string_view Trim(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
   return text;
-}
-
-// Calls `each` with every trimmed pattern of a ';'-separated list; stops when it returns true.
-template <typename Each>
-bool AnyPattern(std::string_view patterns, Each each) {
-  while (true) {
-    size_t end = patterns.find(';');
-    std::string_view one = Trim(patterns.substr(0, end));
-    if (!one.empty() && each(one)) return true;
-    if (end == std::string_view::npos) return false;
-    patterns.remove_prefix(end + 1);
-  }
 }
 
 }  // namespace
@@ -100,17 +86,7 @@ bool HasExtension(std::string_view name) {
   return dot != std::string_view::npos && dot > 0 && dot + 1 < name.size();
 }
 
-bool HasWildcards(std::string_view name) { return name.find_first_of("*?[") != std::string_view::npos; }
-
-bool MatchesPatterns(std::string_view name, std::string_view patterns) {
-  if (Trim(patterns).empty()) return true;
-  TextString subject(name);
-  return AnyPattern(patterns, [&](std::string_view pattern) {
-    if (pattern == "*.*" || pattern == "*") return true;
-    TextString text(pattern);
-    return fnmatch(text.CStr(), subject.CStr(), FNM_CASEFOLD) == 0;
-  });
-}
+bool HasWildcards(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
 
 std::string_view PatternExtension(std::string_view patterns) {
   std::string_view first = Trim(patterns.substr(0, patterns.find(';')));

@@ -1,6 +1,7 @@
 // Path and file-name helpers of the file dialog: "/"-separated UTF-8 paths,
-// "~" for the home folder, lexical clean-up of typed paths, file-type
-// patterns and the order names are listed in.
+// "~" for the home folder, lexical clean-up of typed paths, the extension of
+// a file type and the order names are listed in. (The file-type patterns
+// themselves are matched by platform/file_pattern.h.)
 #pragma once
 
 #include <string_view>
@@ -26,13 +27,9 @@ TextString JoinPath(std::string_view folder, std::string_view name);
 
 // A dot after the first character of the name ("a.txt", not ".profile" or "a").
 bool HasExtension(std::string_view name);
-// Whether a name holds a wildcard ('*', '?' or '[').
+// Whether a name holds a wildcard of the file-type patterns ('*' or '?').
 bool HasWildcards(std::string_view name);
 
-// Whether a name matches one of the ';'-separated patterns, ignoring case;
-// "*.*" matches every name (also those without a dot). Blank patterns match
-// nothing; an empty pattern list matches everything.
-bool MatchesPatterns(std::string_view name, std::string_view patterns);
 // The extension of the first pattern when it is "*.ext" without wildcards in
 // "ext"; empty otherwise ("*.*", "*", "data?.txt").
 std::string_view PatternExtension(std::string_view patterns);

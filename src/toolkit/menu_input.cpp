@@ -1,5 +1,6 @@
 // Menus: the mouse through the chain of open menus, the keyboard, the focus
-// the bar borrows while open, and the delayed opening of submenus.
+// the bar borrows in its keyboard mode, and the delayed opening of submenus.
+#include "toolkit/gui_thread.h"
 #include "toolkit/repeat_timer.h"
 #include "toolkit/zell_menu.h"
 
@@ -8,10 +9,6 @@ namespace tapsmith {
 namespace {
 
 constexpr uint32_t kKeyF10 = kKeyF1 + 9;
-
-// Posted by the hover timer's tick to the pop-up: open the highlighted
-// submenu if the highlight has not moved since (wParam: its serial).
-constexpr uint32_t kMessageOpenSubmenu = kMessageFirstPrivate + 0x101;
 
 bool IsPress(MouseKind kind) {
   return kind == MouseKind::kLeftDown || kind == MouseKind::kLeftDouble || kind == MouseKind::kRightDown ||
@@ -44,16 +41,22 @@ void DropTypedCharacter(NativeWindow window) {
 
 void Zell_Menu::SubmenuTick(void* context) {
   auto* menu = static_cast<Zell_Menu*>(context);
-  // One tick only; the native work belongs to the GUI thread.
+  // One tick only. Opening shows a window: that is the GUI thread's work.
+  // The highlight's serial goes along, so that an opening overtaken by a
+  // move to another item does nothing. Not posted: opens on a click only.
   RequestRepeatStop();
-  PostMessage(menu->NativeHandle(), kMessageOpenSubmenu, menu->hoverSerial_.load());
+  auto serial = static_cast<uintptr_t>(menu->hoverSerial_.load());
+  static_cast<void>(RunOnGuiThread(menu, OpenSubmenuTask, reinterpret_cast<void*>(serial)));
+}
+
+void Zell_Menu::OpenSubmenuTask(void* serial, Zell_Window* target) {
+  auto* menu = static_cast<Zell_Menu*>(target);
+  if (reinterpret_cast<uintptr_t>(serial) == menu->hoverSerial_.load() && menu->IsVisible() && !menu->openSubmenu_) {
+    menu->OpenSubmenu();
+  }
 }
 
 intptr_t Zell_Menu::HandleMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
-  if (message == kMessageOpenSubmenu) {
-    if (wParam == hoverSerial_.load() && IsVisible() && !openSubmenu_) OpenSubmenu();
-    return 0;
-  }
   if (message == kMessageCancelMode && IsVisible()) {
     // The owner lost the focus (another program, a dialog) or was hidden:
     // nothing floats over what took its place, and the focus stays there.
@@ -129,8 +132,9 @@ void Zell_Menu::HandleMouse(MouseKind kind, uint32_t keys, int32_t mx, int32_t m
       }
       return;
     }
-    if (!openSubmenu_ && !HoldsCapture()) {
-      // The press that follows moves the focus; remember where it was.
+    if (!openSubmenu_) {
+      // A press on the bar moves the focus to its window; the control that
+      // has it as the press comes gets it back when the menus close.
       if (!keyboardMode_) returnFocus_ = FocusChild();
       CaptureMouse();
     }
@@ -139,11 +143,7 @@ void Zell_Menu::HandleMouse(MouseKind kind, uint32_t keys, int32_t mx, int32_t m
   }
   if (IsPress(kind) || IsRelease(kind)) {
     if (!inside) {
-      if (this == TopMenu()) {
-        CloseChain(true);
-      } else {
-        CloseMenu();
-      }
+      CloseMenu();
       return;
     }
     if (!IsPopup()) LayoutBar();
@@ -323,7 +323,7 @@ void Zell_Menu::StepBar(int32_t step) {
 }
 
 void Zell_Menu::CloseChain(bool restoreFocus) {
-  CloseMenu();
+  CloseOwn();
   if (IsPopup()) return;
   keyboardMode_ = false;
   if (HoldsCapture()) ReleaseMouse();

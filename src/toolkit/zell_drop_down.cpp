@@ -10,8 +10,10 @@ namespace {
 
 constexpr uint32_t kGlyphDownArrow = 6;
 constexpr uint32_t kKeyF4 = kKeyF1 + 3;
-constexpr uint32_t kPopupFlags = Zell_Window::OwnWindow | Zell_Window::ToolTopmost | Zell_Window::HoldCapture |
-                                 Zell_Window::NoQuitOnDestroy | kListPopup;
+// A pop-up, not a tool window: the platform lets the pointer pass through
+// tool windows (tooltips). It is made topmost and given its role apart.
+constexpr uint32_t kPopupFlags =
+    Zell_Window::OwnWindow | Zell_Window::HoldCapture | Zell_Window::NoQuitOnDestroy | kListPopup;
 
 bool AltDown() { return IsKeyDown(kKeyAlt) || IsKeyDown(kKeyLeftAlt) || IsKeyDown(kKeyRightAlt); }
 
@@ -46,6 +48,8 @@ void Zell_DropDown::Resize(int32_t newWidth, int32_t newHeight) {
   PlaceArrow();
   CloseList();  // it would no longer line up with the field
 }
+
+void Zell_DropDown::OnItemsChanged() { CloseList(); }
 
 void Zell_DropDown::SelectItem(int32_t index) {
   selected_ = ClampedIndex(index);
@@ -105,8 +109,16 @@ void Zell_DropDown::OpenList(bool open) {
   list->SetMaxVisibleRows(rows);
   list->SelectItem(selected_);
   list->onPick.Set(OnListPick, this);
+  list->SetOptions(Topmost);
+  SetWindowPopupRole(list->NativeHandle(), PopupRole::kDropDownList);
   list_ = list;
   list->Show();
+  // It must see a press outside the program's windows to close on it; a
+  // list that cannot (another program holds the pointer) closes at once.
+  if (!SetPopupCaptureWindow(list->NativeHandle())) {
+    CloseList();
+    return;
+  }
   list->CaptureMouse();
   Invalidate(true);
 }
@@ -156,13 +168,7 @@ void Zell_DropDown::OnMouse(MouseKind kind, uint32_t keys, int32_t mx, int32_t m
 bool Zell_DropDown::OnKey(KeyKind kind, uint32_t key) {
   int32_t count = ItemCount();
   if (kind == KeyKind::kCharacter) {
-    if (list_) {
-      if (key == '\t') {
-        CloseList();
-        return Zell_Window::OnKey(kind, key);
-      }
-      return list_->OnKey(kind, key);
-    }
+    if (list_) return key == '\t' || list_->ListKey(kind, key);
     if (key == ' ') {
       OpenList(true);
       return true;
@@ -180,20 +186,15 @@ bool Zell_DropDown::OnKey(KeyKind kind, uint32_t key) {
       case kKeyEscape:
         CloseList();
         return true;
+      case kKeyTab:
+        CloseList();
+        return Zell_Window::OnKey(kind, key);  // and on to the next field
       case kKeyF4:
-        return list_->OnKey(kind, kKeyEnter);
+        return list_->ListKey(kind, kKeyEnter);
       case kKeyUp:
-        if (AltDown()) return list_->OnKey(kind, kKeyEnter);
-        return list_->OnKey(kind, key);
-      case kKeyEnter:
-      case kKeyDown:
-      case kKeyPageUp:
-      case kKeyPageDown:
-      case kKeyHome:
-      case kKeyEnd:
-        return list_->OnKey(kind, key);
+        return list_->ListKey(kind, AltDown() ? kKeyEnter : key);
       default:
-        return false;
+        return list_->ListKey(kind, key);
     }
   }
   if (key == kKeyF4 || (key == kKeyDown && AltDown())) {
@@ -217,7 +218,6 @@ bool Zell_DropDown::OnKey(KeyKind kind, uint32_t key) {
 void Zell_DropDown::OnFocus(bool gained) {
   Zell_Window::OnFocus(gained);
   if (!gained) CloseList();
-  Invalidate(true);
 }
 
 void Zell_DropDown::SetEnabled(bool enable) {

@@ -42,6 +42,10 @@ class Zell_DropDown : public Zell_ListBase {
   // After the user changed the selection (list, keys).
   WindowCallback<> onChange;
 
+ protected:
+  // New items while the list is open: it no longer shows them; it closes.
+  void OnItemsChanged() override;
+
  private:
   static void OnArrow(void* context, Zell_Window* sender);
   static void OnListPick(void* context, Zell_Window* sender);

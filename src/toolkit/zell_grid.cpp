@@ -265,7 +265,6 @@ int32_t Zell_Grid::ScrolledColumns() const {
 }
 
 void Zell_Grid::OnBarScroll(void* context, Zell_Window*, double) {
-  // May run on the repeat worker (arrow repeats, paging): only a repaint.
   static_cast<Zell_Grid*>(context)->Invalidate(true);
 }
 
@@ -466,11 +465,6 @@ void Zell_Grid::PaintFocusMark(GridCell cell, const PlatformRect& inner) {
   if (rowSelect) return;
   if (inner.left >= shown.left) PaintLine(inner.left, t, inner.left, b);
   if (inner.right <= shown.right) PaintLine(inner.right - 1, t, inner.right - 1, b);
-}
-
-void Zell_Grid::OnFocus(bool gained) {
-  Zell_Window::OnFocus(gained);
-  Invalidate(true);  // the focus mark
 }
 
 void Zell_Grid::Paint() {

@@ -60,7 +60,6 @@ class Zell_Grid : public Zell_Window {
 
   void OnMouse(MouseKind kind, uint32_t keys, int32_t x, int32_t y, int32_t wheelDelta) override;
   bool OnKey(KeyKind kind, uint32_t key) override;
-  void OnFocus(bool gained) override;
   void Paint() override;
   void Resize(int32_t newWidth, int32_t newHeight) override;
 

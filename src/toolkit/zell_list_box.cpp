@@ -50,7 +50,7 @@ PlatformRect Zell_ListBox::ItemArea() const {
 void Zell_ListBox::LayOut() {
   int32_t visible = VisibleRows();
   int32_t count = ItemCount();
-  topItem_ = std::clamp(topItem_.load(), 0, MaxTopItem());
+  topItem_ = std::clamp(topItem_, 0, MaxTopItem());
   if (count <= visible) {
     if (bar_ && bar_->IsVisible()) bar_->Hide();
     return;
@@ -86,7 +86,6 @@ void Zell_ListBox::Resize(int32_t newWidth, int32_t newHeight) {
 }
 
 void Zell_ListBox::OnBarScroll(void* context, Zell_Window*, double position) {
-  // May run on the repeat worker (arrow repeats, paging): a value and a repaint.
   auto* list = static_cast<Zell_ListBox*>(context);
   int32_t top = list->MaxTopItem() - static_cast<int32_t>(std::lround(position));
   list->topItem_ = std::clamp(top, 0, list->MaxTopItem());
@@ -237,8 +236,8 @@ void Zell_ListBox::OnMouse(MouseKind kind, uint32_t keys, int32_t mx, int32_t my
       if (!armed_ || !(keys & kMouseLeft) || popup) return;
       // Dragging with the button held moves the selection, scrolling at the edges.
       PlatformRect area = ItemArea();
-      if (item < 0 && my < area.top) item = std::max(topItem_.load() - 1, 0);
-      if (item < 0 && my >= area.bottom) item = std::min(topItem_.load() + VisibleRows(), ItemCount() - 1);
+      if (item < 0 && my < area.top) item = std::max(topItem_ - 1, 0);
+      if (item < 0 && my >= area.bottom) item = std::min(topItem_ + VisibleRows(), ItemCount() - 1);
       if (item >= 0 && item != selected_) MoveSelection(item, HasOption(kListMultiSelect));
       return;
     }
@@ -298,6 +297,22 @@ void Zell_ListBox::OnMouse(MouseKind kind, uint32_t keys, int32_t mx, int32_t my
 // ---- Keyboard ----
 
 bool Zell_ListBox::OnKey(KeyKind kind, uint32_t key) {
+  if (IsPopup() && Parent()) return Parent()->OnKey(kind, key);
+  return ListKey(kind, key) || Zell_Window::OnKey(kind, key);
+}
+
+intptr_t Zell_ListBox::HandleMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+  intptr_t result = Zell_Window::HandleMessage(message, wParam, lParam);
+  // The platform cancels a pop-up whose window lost the focus or went away:
+  // like a press outside, it chooses nothing.
+  if (message == kMessageCancelMode && IsPopup() && IsVisible()) {
+    selected_ = -1;
+    Pick();
+  }
+  return result;
+}
+
+bool Zell_ListBox::ListKey(KeyKind kind, uint32_t key) {
   bool popup = IsPopup();
   int32_t count = ItemCount();
   if (kind == KeyKind::kCharacter) {
@@ -314,7 +329,7 @@ bool Zell_ListBox::OnKey(KeyKind kind, uint32_t key) {
       }
       return true;
     }
-    return Zell_Window::OnKey(kind, key);
+    return false;
   }
   if (kind != KeyKind::kDown) return false;
   int32_t page = std::max(VisibleRows() - 1, 1);
@@ -354,11 +369,6 @@ bool Zell_ListBox::OnKey(KeyKind kind, uint32_t key) {
   MoveSelection(target, extend);
   if (!popup) Pick();
   return true;
-}
-
-void Zell_ListBox::OnFocus(bool gained) {
-  Zell_Window::OnFocus(gained);
-  Invalidate(true);  // the focus mark
 }
 
 // ---- Face ----

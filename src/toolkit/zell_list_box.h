@@ -4,11 +4,10 @@
 //
 // Created with kListPopup it is the pop-up list of a drop-down: a native
 // window that holds the mouse capture while shown, so that a press outside it
-// reaches it (it then picks nothing). A pop-up list never takes the focus:
-// its owner hands it the keys.
+// reaches it (it then picks nothing), as does the platform's cancel when its
+// owner loses the focus. A pop-up list never takes the focus: the keys that
+// reach it go to its parent, which moves in the list through ListKey.
 #pragma once
-
-#include <atomic>
 
 #include "toolkit/zell_list_base.h"
 #include "toolkit/zell_scroll_bar.h"
@@ -27,10 +26,17 @@ class Zell_ListBox : public Zell_ListBase {
   Zell_ListBox(Zell_Window* parent, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t flags = 0);
 
   void OnMouse(MouseKind kind, uint32_t keys, int32_t x, int32_t y, int32_t wheelDelta) override;
+  // A pop-up hands its keys to its parent; any other list takes ListKey's.
   bool OnKey(KeyKind kind, uint32_t key) override;
-  void OnFocus(bool gained) override;
+  intptr_t HandleMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
   void Paint() override;
   void Resize(int32_t newWidth, int32_t newHeight) override;
+  // The list's own keys: arrows, pages, Home and End move the selection
+  // (Shift extends a multiple one) and, unless on a pop-up, pick; Enter
+  // activates (a pop-up picks); Space toggles a check box; Ctrl+A selects
+  // every item of a multiple selection; a letter goes to the next item
+  // starting with it. False for other keys.
+  bool ListKey(KeyKind kind, uint32_t key);
   // Also scrolls the item into view; with kListMultiSelect it becomes the
   // only selected item.
   void SelectItem(int32_t index) override;
@@ -89,7 +95,7 @@ class Zell_ListBox : public Zell_ListBase {
 
   Zell_ScrollBar* bar_ = nullptr;
   int32_t hovered_ = -1;
-  std::atomic<int32_t> topItem_{0};  // also set by the bar's repeats on the worker
+  int32_t topItem_ = 0;
   int32_t maxVisibleRows_ = 0;
   int32_t anchor_ = -1;        // where a Shift selection starts
   bool armed_ = false;         // a left press on an item has not been released yet

@@ -208,9 +208,7 @@ void Zell_Menu::CloseSubmenu() {
   Zell_Menu* sub = openSubmenu_;
   if (!sub) return;
   openSubmenu_ = nullptr;
-  sub->ChangeHighlight(-1, false);
-  sub->EndModal(-1);
-  sub->Hide();
+  sub->CloseOwn();
 }
 
 void Zell_Menu::OpenSubmenu() {
@@ -270,6 +268,22 @@ void Zell_Menu::ShowPopup(int32_t screenX, int32_t screenY, int32_t flipRight) {
 }
 
 void Zell_Menu::CloseMenu() {
+  if (parentMenu_ && parentMenu_->openSubmenu_ == this) {
+    // A menu dropped from the bar closes the whole chain; a submenu leaves
+    // its parent open.
+    if (parentMenu_->IsPopup()) {
+      parentMenu_->CloseSubmenu();
+    } else {
+      TopMenu()->CloseChain(true);
+    }
+  } else if (this == TopMenu()) {
+    CloseChain(true);
+  } else {
+    CloseOwn();  // shown on its own with ShowAt
+  }
+}
+
+void Zell_Menu::CloseOwn() {
   ChangeHighlight(-1, false);
   EndModal(-1);
   if (IsPopup()) Hide();

@@ -97,7 +97,9 @@ class Zell_Menu : public Zell_Window {
   // Pop-up only: shows the menu with its top left corner at the screen point,
   // moved where needed to lie inside the monitor's work area.
   void ShowAt(int32_t screenX, int32_t screenY);
-  // Closes this menu and the pop-ups opened from it.
+  // Closes this menu and the pop-ups opened from it; closing the bar, a
+  // menu dropped from it or a top pop-up closes every menu of the chain
+  // (the bar's keyboard mode ends too).
   void CloseMenu();
   // The pop-up open from this menu, or null.
   Zell_Menu* OpenedSubmenu() const { return openSubmenu_; }
@@ -113,7 +115,10 @@ class Zell_Menu : public Zell_Window {
   WindowCallback<> onOpen;
 
  private:
+  // The hover delay's tick on the repeat worker, and the opening it hands
+  // to the GUI thread (context: the highlight's serial at the tick).
   static void SubmenuTick(void* context);
+  static void OpenSubmenuTask(void* serial, Zell_Window* target);
 
   MenuItem* Insert(MenuItemKind kind, std::string_view text, int32_t index);
   Zell_Menu* TopMenu();
@@ -135,6 +140,8 @@ class Zell_Menu : public Zell_Window {
   void ChangeHighlight(int32_t index, bool delayedOpen);
   void HighlightFirst();
   void CloseSubmenu();
+  // This menu alone: no highlight, its modal run ended, a pop-up hidden.
+  void CloseOwn();
 
   // Input of one menu of the chain, in its own coordinates.
   void HandleMouse(MouseKind kind, uint32_t keys, int32_t mx, int32_t my, int32_t wheelDelta);

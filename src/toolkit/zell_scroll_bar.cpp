@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "toolkit/gui_thread.h"
 #include "toolkit/repeat_timer.h"
 
 namespace tapsmith {
@@ -42,53 +43,35 @@ Zell_ScrollBar::Zell_ScrollBar(Zell_Window* parent, int32_t x, int32_t y, int32_
 
 Zell_ScrollBar::~Zell_ScrollBar() { StopRepeatFor(this); }
 
-Zell_ScrollBar::Values Zell_ScrollBar::Snapshot() const {
-  std::lock_guard<std::mutex> lock(valuesMutex_);
-  return values_;
-}
-
-double Zell_ScrollBar::Position() const { return Snapshot().position; }
-double Zell_ScrollBar::Max() const { return Snapshot().maxPos; }
-double Zell_ScrollBar::Min() const { return Snapshot().minPos; }
-double Zell_ScrollBar::Page() const { return Snapshot().page; }
-double Zell_ScrollBar::ArrowStep() const { return Snapshot().arrowStep; }
-float Zell_ScrollBar::ThumbFraction() const { return Snapshot().thumbFraction; }
-
-bool Zell_ScrollBar::StorePosition(double value) {
-  std::lock_guard<std::mutex> lock(valuesMutex_);
-  value = std::clamp(value, values_.minPos, values_.maxPos);
-  if (value == values_.position) return false;
-  values_.position = value;
-  return true;
-}
+double Zell_ScrollBar::Position() const { return values_.position; }
+double Zell_ScrollBar::Max() const { return values_.maxPos; }
+double Zell_ScrollBar::Min() const { return values_.minPos; }
+double Zell_ScrollBar::Page() const { return values_.page; }
+double Zell_ScrollBar::ArrowStep() const { return values_.arrowStep; }
+float Zell_ScrollBar::ThumbFraction() const { return values_.thumbFraction; }
 
 void Zell_ScrollBar::SetPosition(double value) {
-  if (std::isnan(value) || !StorePosition(value)) return;
-  if (HasState(kStatePaging | kStateDragging)) onScroll(this, Position());
+  if (std::isnan(value)) return;
+  value = std::clamp(value, values_.minPos, values_.maxPos);
+  if (value == values_.position) return;
+  values_.position = value;
+  if (HasState(kStatePaging | kStateDragging)) onScroll(this, value);
   Invalidate(true);
 }
 
 void Zell_ScrollBar::SetMax(double value) {
-  if (std::isnan(value)) return;
-  {
-    std::lock_guard<std::mutex> lock(valuesMutex_);
-    if (value == values_.maxPos) return;
-    values_.maxPos = value;
-    if (values_.minPos >= value) values_.minPos = value - 1;
-    values_.position = std::min(values_.position, value);
-  }
+  if (std::isnan(value) || value == values_.maxPos) return;
+  values_.maxPos = value;
+  if (values_.minPos >= value) values_.minPos = value - 1;
+  values_.position = std::min(values_.position, value);
   Invalidate(true);
 }
 
 void Zell_ScrollBar::SetMin(double value) {
-  if (std::isnan(value)) return;
-  {
-    std::lock_guard<std::mutex> lock(valuesMutex_);
-    if (value == values_.minPos) return;
-    values_.minPos = value;
-    if (values_.maxPos <= value) values_.maxPos = value + 1;
-    values_.position = std::max(values_.position, value);
-  }
+  if (std::isnan(value) || value == values_.minPos) return;
+  values_.minPos = value;
+  if (values_.maxPos <= value) values_.maxPos = value + 1;
+  values_.position = std::max(values_.position, value);
   Invalidate(true);
 }
 
@@ -102,39 +85,22 @@ void Zell_ScrollBar::SetRange(double minimum, double maximum) {
   }
 }
 
-void Zell_ScrollBar::SetPage(double value) {
-  std::lock_guard<std::mutex> lock(valuesMutex_);
-  values_.page = value;
-}
-
-void Zell_ScrollBar::SetArrowStep(double value) {
-  std::lock_guard<std::mutex> lock(valuesMutex_);
-  values_.arrowStep = value;
-}
-
-void Zell_ScrollBar::SetWheelStep(double value) {
-  std::lock_guard<std::mutex> lock(valuesMutex_);
-  values_.wheelStep = value;
-}
+void Zell_ScrollBar::SetPage(double value) { values_.page = value; }
+void Zell_ScrollBar::SetArrowStep(double value) { values_.arrowStep = value; }
+void Zell_ScrollBar::SetWheelStep(double value) { values_.wheelStep = value; }
 
 void Zell_ScrollBar::SetThumbFraction(float fraction) {
   if (std::isnan(fraction)) return;
   fraction = std::clamp(fraction, 0.0f, 1.0f);
-  {
-    std::lock_guard<std::mutex> lock(valuesMutex_);
-    if (fraction == values_.thumbFraction) return;
-    values_.thumbFraction = fraction;
-  }
+  if (fraction == values_.thumbFraction) return;
+  values_.thumbFraction = fraction;
   Invalidate(true);
 }
 
 void Zell_ScrollBar::SetThumbEdge(int32_t edge) {
   edge = std::max(edge, 0);
-  {
-    std::lock_guard<std::mutex> lock(valuesMutex_);
-    if (edge == values_.thumbEdge) return;
-    values_.thumbEdge = edge;
-  }
+  if (edge == values_.thumbEdge) return;
+  values_.thumbEdge = edge;
   Invalidate(true);
 }
 
@@ -210,10 +176,10 @@ PlatformRect Zell_ScrollBar::ThumbFor(const Values& v) const {
   return r;
 }
 
-PlatformRect Zell_ScrollBar::ThumbRect() const { return ThumbFor(Snapshot()); }
+PlatformRect Zell_ScrollBar::ThumbRect() const { return ThumbFor(values_); }
 
 double Zell_ScrollBar::PositionForThumbEdge(int32_t p) const {
-  Values v = Snapshot();
+  const Values& v = values_;
   PlatformRect content = ContentRect();
   PlatformRect thumb = ThumbFor(v);
   double range = v.maxPos - v.minPos;
@@ -243,14 +209,27 @@ void Zell_ScrollBar::StepBy(double amount, bool towardStart) {
 
 void Zell_ScrollBar::OnArrow(void* context, Zell_Window* sender) {
   auto* bar = static_cast<Zell_ScrollBar*>(context);
-  bar->StepBy(bar->ArrowStep(), sender == bar->arrows_[0]);
+  if (OnGuiThreadOf(bar)) {
+    bar->StepBy(bar->ArrowStep(), sender == bar->arrows_[0]);  // the press
+    return;
+  }
+  // A repeat: the step is the GUI thread's (the owner's onScroll may reach
+  // the platform). Nothing more to do when it cannot be posted.
+  static_cast<void>(RunOnGuiThread(bar, ArrowTask, sender));
+}
+
+void Zell_ScrollBar::ArrowTask(void* context, Zell_Window* target) {
+  auto* bar = static_cast<Zell_ScrollBar*>(target);
+  auto* arrow = static_cast<Zell_GlyphButton*>(context);
+  if (!arrow->Pressed()) return;  // a repeat that arrives after the release
+  bar->StepBy(bar->ArrowStep(), arrow == bar->arrows_[0]);
 }
 
 void Zell_ScrollBar::PageOnce() {
-  Values v = Snapshot();
+  const Values& v = values_;
   PlatformRect thumb = ThumbFor(v);
-  int32_t px = pointerX_.load();
-  int32_t py = pointerY_.load();
+  int32_t px = pointerX_;
+  int32_t py = pointerY_;
   if (IsHorizontal()) {
     if (px >= thumb.right) {
       SetPosition(v.position + v.page);
@@ -267,9 +246,15 @@ void Zell_ScrollBar::PageOnce() {
 void Zell_ScrollBar::PageTick(void* context) {
   auto* bar = static_cast<Zell_ScrollBar*>(context);
   SetRepeatInterval(kPageRepeatMs);
+  if (!bar->HasState(kStatePaging) || !RunOnGuiThread(bar, PageTask, nullptr)) StopRepeat();
+}
+
+void Zell_ScrollBar::PageTask(void*, Zell_Window* target) {
+  auto* bar = static_cast<Zell_ScrollBar*>(target);
+  if (!bar->HasState(kStatePaging)) return;  // released meanwhile
   // A bar hidden or disabled meanwhile stops paging (its release may go elsewhere).
-  if (!bar->HasState(kStatePaging) || !bar->IsVisibleChain() || !bar->IsEnabledChain()) {
-    StopRepeat();
+  if (!bar->IsVisibleChain() || !bar->IsEnabledChain()) {
+    bar->EndPagingAndDragging();
     return;
   }
   bar->PageOnce();
@@ -287,7 +272,7 @@ void Zell_ScrollBar::OnMouse(MouseKind kind, uint32_t keys, int32_t mx, int32_t 
   switch (kind) {
     case MouseKind::kLeftDown:
     case MouseKind::kLeftDouble: {
-      Values v = Snapshot();
+      const Values& v = values_;
       if (v.maxPos == v.minPos || !IsEnabledChain()) return;
       PlatformRect thumb = ThumbFor(v);
       bool onThumb = mx >= thumb.left && mx < thumb.right && my >= thumb.top && my < thumb.bottom;
@@ -298,8 +283,8 @@ void Zell_ScrollBar::OnMouse(MouseKind kind, uint32_t keys, int32_t mx, int32_t 
         Invalidate(true);
         return;
       }
-      pointerX_.store(mx);
-      pointerY_.store(my);
+      pointerX_ = mx;
+      pointerY_ = my;
       SetWidgetState(kStatePaging);
       WindowWatch watch(this);
       PageOnce();
@@ -315,8 +300,8 @@ void Zell_ScrollBar::OnMouse(MouseKind kind, uint32_t keys, int32_t mx, int32_t 
         return;
       }
       if (HasState(kStatePaging)) {
-        pointerX_.store(mx);
-        pointerY_.store(my);
+        pointerX_ = mx;
+        pointerY_ = my;
         return;
       }
       if (HasState(kStateDragging)) {
@@ -336,8 +321,7 @@ void Zell_ScrollBar::OnMouse(MouseKind kind, uint32_t keys, int32_t mx, int32_t 
       int32_t notches = wheelRest_ / kWheelNotch;
       wheelRest_ -= notches * kWheelNotch;
       if (notches == 0) return;
-      Values v = Snapshot();
-      double step = v.wheelStep != 0.0 ? v.wheelStep : v.arrowStep;
+      double step = values_.wheelStep != 0.0 ? values_.wheelStep : values_.arrowStep;
       StepBy(step * std::abs(notches), notches > 0);
       return;
     }

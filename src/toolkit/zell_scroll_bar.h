@@ -7,12 +7,10 @@
 // from the user all move the thumb toward the top or the left (a vertical
 // bar's position grows, a horizontal bar's shrinks).
 //
-// Threads: the arrows' repeats and the paging repeats run on the auto-repeat
-// worker, so the values are guarded by a lock and onScroll may be called on
-// that worker; a handler may change values and Invalidate, nothing else.
+// Threads: the repeats of the arrows and of paging are timed by the
+// auto-repeat worker, which hands each step to the GUI thread: the values
+// change, and onScroll is called, on the GUI thread only.
 #pragma once
-
-#include <mutex>
 
 #include "toolkit/zell_button.h"
 #include "toolkit/zell_window.h"
@@ -107,21 +105,20 @@ class Zell_ScrollBar : public Zell_Window {
   void PageOnce();
   void EndPagingAndDragging();
   void LayOutArrows();
+  // The repeat worker's ticks and the GUI-thread steps they post.
   static void PageTick(void* context);
+  static void PageTask(void* context, Zell_Window* target);
   static void OnArrow(void* context, Zell_Window* sender);
-  // Stores a clamped position; true when it changed.
-  bool StorePosition(double value);
+  static void ArrowTask(void* context, Zell_Window* target);
   PlatformRect ThumbFor(const Values& values) const;
-  Values Snapshot() const;
 
-  mutable std::mutex valuesMutex_;
   Values values_;
   Zell_GlyphButton* arrows_[2] = {nullptr, nullptr};
   int32_t trackBevel_ = 1;
-  int32_t grabOffset_ = 0;             // pointer less the thumb's leading edge while dragging
-  std::atomic<int32_t> pointerX_{0};   // remembered while paging
-  std::atomic<int32_t> pointerY_{0};
-  int32_t wheelRest_ = 0;              // wheel delta short of a whole notch
+  int32_t grabOffset_ = 0;  // pointer less the thumb's leading edge while dragging
+  int32_t pointerX_ = 0;    // remembered while paging
+  int32_t pointerY_ = 0;
+  int32_t wheelRest_ = 0;   // wheel delta short of a whole notch
 };
 
 }  // namespace tapsmith

@@ -10,20 +10,20 @@
 namespace tapsmith {
 namespace {
 
-TEST(FftDispatch, ChoosesTheLastSupportedVariant) {
-  const FftVariant best = BestFftVariant();
-  ASSERT_NE(GetFftOperations(best), nullptr);
-  EXPECT_TRUE(FftVariantSupported(best));
-  for (uint32_t v = static_cast<uint32_t>(best) + 1; v < kFftVariantCount; ++v) {
-    const auto later = static_cast<FftVariant>(v);
-    EXPECT_FALSE(GetFftOperations(later) && FftVariantSupported(later)) << GetFftOperations(later)->name;
+TEST(FftDispatch, ChoosesTheHighestSupportedLevel) {
+  const IsaLevel highest = GetSystemInformation().HighestIsaLevel();
+  ASSERT_NE(GetFftOperations(highest), nullptr);
+  EXPECT_EQ(&ChosenFftOperations(), GetFftOperations(highest));
+  for (uint32_t level = 0; level < kIsaLevelCount; ++level) {
+    const bool supported = level <= static_cast<uint32_t>(highest);
+    EXPECT_EQ(GetFftOperations(static_cast<IsaLevel>(level)) != nullptr, supported) << level;
   }
 }
 
 // Every slot, once called, holds the chosen variant's operation; the size
 // kernels switch as one table, whichever size was called first.
 TEST(FftDispatch, SlotsHoldTheChosenOperationsAfterTheirFirstCall) {
-  const FftOperations& chosen = *GetFftOperations(BestFftVariant());
+  const FftOperations& chosen = ChosenFftOperations();
   const uint32_t log2 = 5, n = 1u << log2;
   FftTwiddleSet twiddles;
   ASSERT_TRUE(twiddles.Acquire(log2));

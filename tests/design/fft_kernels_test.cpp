@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <thread>
+#include <cctype>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "design/fft_operations.h"
@@ -187,10 +188,9 @@ TEST(FftVariants, KernelsMatchPlainOnLargestSizes) {
     ASSERT_TRUE(twiddles.Acquire(log2));
     const std::vector<float> input = RandomSignal(2u << log2, 100 + log2);
     const std::vector<float> expected = Transform(FftPlainOperations(), input, log2, twiddles, false);
-    for (uint32_t v = 1; v < kFftVariantCount; ++v) {
-      const auto variant = static_cast<FftVariant>(v);
-      const FftOperations* ops = GetFftOperations(variant);
-      if (!ops || !FftVariantSupported(variant)) continue;
+    for (uint32_t level = 1; level < kIsaLevelCount; ++level) {
+      const FftOperations* ops = GetFftOperations(static_cast<IsaLevel>(level));
+      if (!ops) continue;
       EXPECT_LT(RelativeError(Transform(*ops, input, log2, twiddles, false), expected), RoundingBound(log2))
           << ops->name << " n=" << (1u << log2);
     }
@@ -198,12 +198,11 @@ TEST(FftVariants, KernelsMatchPlainOnLargestSizes) {
 }
 
 // Every vector variant against the plain one.
-class FftVariantTest : public testing::TestWithParam<FftVariant> {
+class FftVariantTest : public testing::TestWithParam<IsaLevel> {
  protected:
   void SetUp() override {
     ops_ = GetFftOperations(GetParam());
-    if (!ops_) GTEST_SKIP() << "variant not built for this processor family";
-    if (!FftVariantSupported(GetParam())) GTEST_SKIP() << ops_->name << " not supported by this processor";
+    if (!ops_) GTEST_SKIP() << IsaLevelName(GetParam()) << " not built or not supported by this processor";
   }
   const FftOperations* ops_ = nullptr;
   const FftOperations& plain_ = FftPlainOperations();
@@ -318,14 +317,17 @@ TEST_P(FftVariantTest, MinMaxSkipsNanAndHandlesTails) {
   }
 }
 
-std::string VariantName(const testing::TestParamInfo<FftVariant>& info) {
-  static const char* const kNames[] = {"Plain", "Sse2", "Sse3", "Avx", "Avx2", "Avx512"};
-  return kNames[static_cast<uint32_t>(info.param)];
+std::string VariantName(const testing::TestParamInfo<IsaLevel>& info) {
+  std::string name;
+  for (const char* c = IsaLevelName(info.param); *c; ++c) {
+    if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+  }
+  return name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, FftVariantTest,
-                         testing::Values(FftVariant::kSse2, FftVariant::kSse3, FftVariant::kAvx, FftVariant::kAvx2,
-                                         FftVariant::kAvx512),
+                         testing::Values(IsaLevel::kSse2, IsaLevel::kSse3, IsaLevel::kAvx, IsaLevel::kAvx2,
+                                         IsaLevel::kAvx512),
                          VariantName);
 
 }  // namespace

@@ -72,7 +72,7 @@ TEST(Phasor, CorrelateEvaluatesTheTransform) {
 
 // Every instruction-set variant the processor has gives the plain variant's bits.
 TEST(Phasor, VariantsAgreeBitForBit) {
-  const PhasorKernels& plain = *PhasorKernelsFor(PhasorVariant::kPlain);
+  const PhasorKernels& plain = *PhasorKernelsFor(IsaLevel::kPlain);
   std::vector<double> values(37), samples(301);
   for (size_t n = 0; n < values.size(); ++n) values[n] = std::sin(0.7 * n) - 0.1 * n;
   for (size_t n = 0; n < samples.size(); ++n) samples[n] = 1.0 / (n + 1);
@@ -81,8 +81,8 @@ TEST(Phasor, VariantsAgreeBitForBit) {
   std::vector<double> expectedSums(a.size());
   plain.cosineSums(a.data(), b.data(), a.size(), samples.data(), samples.size(), expectedSums.data());
 
-  for (PhasorVariant variant : {PhasorVariant::kSse2, PhasorVariant::kSse3, PhasorVariant::kAvx}) {
-    const PhasorKernels* kernels = PhasorKernelsFor(variant);
+  for (uint32_t level = 1; level < kIsaLevelCount; ++level) {
+    const PhasorKernels* kernels = PhasorKernelsFor(static_cast<IsaLevel>(level));
     if (!kernels) continue;
     SCOPED_TRACE(kernels->name);
     double expected[4] = {1.0, 0.0, a[7], b[7]}, actual[4] = {1.0, 0.0, a[7], b[7]};

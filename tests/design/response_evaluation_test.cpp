@@ -56,14 +56,14 @@ std::vector<std::vector<double>> TapSets() {
   return sets;
 }
 
-class ResponseVariantTest : public testing::TestWithParam<ResponseVariant> {};
+class ResponseVariantTest : public testing::TestWithParam<IsaLevel> {};
 
 TEST_P(ResponseVariantTest, MatchesPlainForEveryKindOfTapsAndPointCount) {
   for (const std::vector<double>& taps : TapSets()) {
     const uint32_t count = uint32_t(taps.size());
     for (uint32_t points : {1u, 7u, 37u, 100u}) {
       std::vector<double> plainRe(points), plainIm(points), re(points), im(points);
-      ASSERT_TRUE(EvaluateResponseSumsWith(ResponseVariant::kPlain, taps.data(), count, 8000.0, 12.5, 39.0625,
+      ASSERT_TRUE(EvaluateResponseSumsWith(IsaLevel::kPlain, taps.data(), count, 8000.0, 12.5, 39.0625,
                                            points, plainRe.data(), plainIm.data()));
       if (!EvaluateResponseSumsWith(GetParam(), taps.data(), count, 8000.0, 12.5, 39.0625, points, re.data(),
                                     im.data())) {
@@ -79,7 +79,7 @@ TEST_P(ResponseVariantTest, MatchesPlainForEveryKindOfTapsAndPointCount) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, ResponseVariantTest,
-                         testing::Values(ResponseVariant::kSse2, ResponseVariant::kAvx, ResponseVariant::kAvx512));
+                         testing::Values(IsaLevel::kSse2, IsaLevel::kAvx, IsaLevel::kAvx512));
 
 // The values the curves store stay within 1e-6 of the exact sums relative to
 // the largest module, at N = 10001 over the whole band.
@@ -88,7 +88,7 @@ TEST(ResponseEvaluation, LongFiltersStayWithinOneMillionthOfTheExactSum) {
   const double rate = 48000.0, step = rate / 2 / points;
   std::vector<double> taps = RandomTaps(count, 3);
   std::vector<double> re(points), im(points);
-  EvaluateResponseSums(taps.data(), count, rate, 0.0, step, points, re.data(), im.data());
+  EvaluateResponseSumsDirectly(taps.data(), count, rate, 0.0, step, points, re.data(), im.data());
   double largest = 0.0;
   for (uint32_t i = 0; i < points; ++i) largest = std::max(largest, std::hypot(re[i], im[i]));
   for (uint32_t i = 0; i < points; i += 53) {
@@ -104,9 +104,9 @@ TEST(ResponseEvaluation, SplitEvaluationEqualsSingleThreadBitForBit) {
   const uint32_t count = 4001, points = 777;
   const std::vector<double> taps = RandomTaps(count, 9);
   std::vector<double> re(points), im(points), oneRe(points), oneIm(points);
-  EvaluateResponseSums(taps.data(), count, 11025.0, 100.0, 7.0, points, re.data(), im.data());
-  for (ResponseVariant variant : {ResponseVariant::kAvx512, ResponseVariant::kAvx, ResponseVariant::kSse2,
-                                  ResponseVariant::kPlain}) {
+  EvaluateResponseSumsDirectly(taps.data(), count, 11025.0, 100.0, 7.0, points, re.data(), im.data());
+  for (IsaLevel variant : {IsaLevel::kAvx512, IsaLevel::kAvx, IsaLevel::kSse2,
+                                  IsaLevel::kPlain}) {
     if (EvaluateResponseSumsWith(variant, taps.data(), count, 11025.0, 100.0, 7.0, points, oneRe.data(),
                                  oneIm.data())) {
       break;  // the widest available one is what the dispatch uses
@@ -126,15 +126,15 @@ void EvaluateWithoutRoomForAThread() {
   std::vector<double> re(points), im(points), oneRe(points), oneIm(points);
   // The one-thread reference, without starting a thread (a finished thread's
   // stack would be kept for the next one).
-  for (ResponseVariant variant : {ResponseVariant::kAvx512, ResponseVariant::kAvx, ResponseVariant::kSse2,
-                                  ResponseVariant::kPlain}) {
+  for (IsaLevel variant : {IsaLevel::kAvx512, IsaLevel::kAvx, IsaLevel::kSse2,
+                                  IsaLevel::kPlain}) {
     if (EvaluateResponseSumsWith(variant, taps.data(), count, 11025.0, 100.0, 7.0, points, oneRe.data(),
                                  oneIm.data())) {
       break;
     }
   }
   if (!CapAddressSpace(rlim_t(4) << 20)) std::_Exit(2);
-  EvaluateResponseSums(taps.data(), count, 11025.0, 100.0, 7.0, points, re.data(), im.data());
+  EvaluateResponseSumsDirectly(taps.data(), count, 11025.0, 100.0, 7.0, points, re.data(), im.data());
   std::_Exit(re == oneRe && im == oneIm ? 0 : 4);
 }
 

@@ -168,7 +168,9 @@ TEST_F(ConfigurationFileTest, ImportReadsEachKeyOverTheDefaults) {
     std::memset(&loaded, 0x5A, sizeof loaded);
     errno = 0;
     EXPECT_EQ(ImportFilterConfiguration(c.path, loaded), c.result);
-    if (c.result == ConfigurationFileResult::CannotRead) EXPECT_EQ(errno, c.error);
+    if (c.result == ConfigurationFileResult::CannotRead) {
+      EXPECT_EQ(errno, c.error);
+    }
     ExpectSameSpecification(loaded, c.expected);
   }
 }

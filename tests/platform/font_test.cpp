@@ -33,10 +33,14 @@ TEST(Font, UnknownFaceResolvesToTheSystemSansFace) {
   ASSERT_TRUE(font);
   std::string sans = SystemSansFamily();
   ASSERT_FALSE(sans.empty());
-  // Tahoma is not installed on the build machines; where it is, it is used.
+  // Tahoma is not installed on the build machines; where it is, it is used,
+  // else its width-compatible stand-in, else the sans face.
   std::string family = font->Family();
-  EXPECT_TRUE(family == sans || family == "Tahoma") << family << " vs " << sans;
+  EXPECT_TRUE(family == sans || family == "Tahoma" || family == "Liberation Sans") << family << " vs " << sans;
   EXPECT_EQ(access(font->File(), R_OK), 0) << font->File();
+  FontRef other = OpenFont("No Such Face", 11, false, false);
+  ASSERT_TRUE(other);
+  EXPECT_STREQ(other->Family(), sans.c_str());
   FontRef unnamed = OpenFont("", 11, false, false);
   ASSERT_TRUE(unnamed);
   EXPECT_STREQ(unnamed->Family(), sans.c_str());

@@ -26,11 +26,12 @@ uint32_t ReadBig32(const uint8_t* p) {
 
 struct DecodedPng {
   uint32_t width = 0, height = 0;
-  std::vector<uint32_t> pixels;  // 0x00RRGGBB
+  bool alpha = false;
+  std::vector<uint32_t> pixels;  // 0xAARRGGBB with alpha, else 0x00RRGGBB
 };
 
-// A strict decoder for what the writer may produce (8-bit RGB, filter 0,
-// stored deflate blocks). Any deviation fails the test with a message.
+// A strict decoder for what the writer may produce (8-bit RGB or RGBA,
+// filter 0, stored deflate blocks). Any deviation fails the test with a message.
 ::testing::AssertionResult Decode(const std::string& path, DecodedPng& out) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) return ::testing::AssertionFailure() << "cannot open " << path;
@@ -59,8 +60,9 @@ struct DecodedPng {
       if (sawHeader || length != 13) return ::testing::AssertionFailure() << "bad IHDR";
       out.width = ReadBig32(data);
       out.height = ReadBig32(data + 4);
-      if (data[8] != 8 || data[9] != 2 || data[10] || data[11] || data[12])
-        return ::testing::AssertionFailure() << "not 8-bit RGB, plain";
+      if (data[8] != 8 || (data[9] != 2 && data[9] != 6) || data[10] || data[11] || data[12])
+        return ::testing::AssertionFailure() << "not 8-bit RGB or RGBA, plain";
+      out.alpha = data[9] == 6;
       sawHeader = true;
     } else if (type == "IDAT") {
       if (!sawHeader) return ::testing::AssertionFailure() << "IDAT before IHDR";
@@ -98,14 +100,18 @@ struct DecodedPng {
   }
   if (ReadBig32(&zlib[z]) != ((b << 16) | a)) return ::testing::AssertionFailure() << "Adler-32 mismatch";
 
-  size_t rowBytes = 1 + 3 * size_t(out.width);
+  const size_t samples = out.alpha ? 4 : 3;
+  size_t rowBytes = 1 + samples * size_t(out.width);
   if (raw.size() != rowBytes * out.height) return ::testing::AssertionFailure() << "wrong image data size";
   out.pixels.clear();
   for (uint32_t y = 0; y < out.height; ++y) {
     const uint8_t* row = &raw[y * rowBytes];
     if (row[0] != 0) return ::testing::AssertionFailure() << "row filter " << int(row[0]);
-    for (uint32_t x = 0; x < out.width; ++x)
-      out.pixels.push_back((uint32_t(row[1 + 3 * x]) << 16) | (row[2 + 3 * x] << 8) | row[3 + 3 * x]);
+    for (uint32_t x = 0; x < out.width; ++x) {
+      const uint8_t* sample = row + 1 + samples * x;
+      const uint32_t alpha = out.alpha ? uint32_t(sample[3]) << 24 : 0;
+      out.pixels.push_back(alpha | (uint32_t(sample[0]) << 16) | (sample[1] << 8) | sample[2]);
+    }
   }
   return ::testing::AssertionSuccess();
 }
@@ -114,25 +120,31 @@ std::string TempPath(const char* name) {
   return ::testing::TempDir() + "png_writer_" + std::to_string(getpid()) + "_" + name + ".png";
 }
 
-TEST(PngWriter, RoundTripsPixelsWithStrideAndIgnoresTopByte) {
+TEST(PngWriter, RoundTripsPixelsWithStrideWithAndWithoutAlpha) {
   // Sizes chosen to cover one tiny image, a row wider than the writer's
-  // conversion chunk and image data spanning several stored blocks.
+  // conversion chunk and image data spanning several stored blocks. Without
+  // alpha the top byte is ignored; with it, it is the alpha sample.
   struct Size { int width, height, stride; };
-  for (Size size : {Size{1, 1, 1}, Size{3, 2, 5}, Size{1500, 40, 1503}}) {
-    std::vector<uint32_t> pixels(size_t(size.stride) * size.height);
-    uint32_t seed = 12345;
-    for (uint32_t& p : pixels) p = seed = seed * 1103515245u + 12345u;  // top byte noise too
-    std::string path = TempPath("roundtrip");
-    ASSERT_TRUE(WritePng(path.c_str(), pixels.data(), size.width, size.height, size.stride));
-    DecodedPng png;
-    ASSERT_TRUE(Decode(path, png)) << size.width << "x" << size.height;
-    ASSERT_EQ(png.width, uint32_t(size.width));
-    ASSERT_EQ(png.height, uint32_t(size.height));
-    for (int y = 0; y < size.height; ++y)
-      for (int x = 0; x < size.width; ++x)
-        ASSERT_EQ(png.pixels[size_t(y) * size.width + x], pixels[size_t(y) * size.stride + x] & 0xFFFFFF)
-            << x << "," << y;
-    std::remove(path.c_str());
+  for (bool alpha : {false, true}) {
+    for (Size size : {Size{1, 1, 1}, Size{3, 2, 5}, Size{1500, 40, 1503}}) {
+      std::vector<uint32_t> pixels(size_t(size.stride) * size.height);
+      uint32_t seed = 12345;
+      for (uint32_t& p : pixels) p = seed = seed * 1103515245u + 12345u;  // top byte noise too
+      std::string path = TempPath("roundtrip");
+      ASSERT_TRUE(alpha ? WritePngWithAlpha(path.c_str(), pixels.data(), size.width, size.height, size.stride)
+                        : WritePng(path.c_str(), pixels.data(), size.width, size.height, size.stride));
+      DecodedPng png;
+      ASSERT_TRUE(Decode(path, png)) << size.width << "x" << size.height << " alpha " << alpha;
+      ASSERT_EQ(png.alpha, alpha);
+      ASSERT_EQ(png.width, uint32_t(size.width));
+      ASSERT_EQ(png.height, uint32_t(size.height));
+      const uint32_t kept = alpha ? 0xFFFFFFFFu : 0x00FFFFFFu;
+      for (int y = 0; y < size.height; ++y)
+        for (int x = 0; x < size.width; ++x)
+          ASSERT_EQ(png.pixels[size_t(y) * size.width + x], pixels[size_t(y) * size.stride + x] & kept)
+              << x << "," << y << " alpha " << alpha;
+      std::remove(path.c_str());
+    }
   }
 }
 
@@ -145,12 +157,15 @@ TEST(PngWriter, RejectsInvalidArgumentsWithoutTouchingTheFile) {
   EXPECT_FALSE(WritePng(path.c_str(), pixels, 0, 2, 2));
   EXPECT_FALSE(WritePng(path.c_str(), pixels, 2, -1, 2));
   EXPECT_FALSE(WritePng(path.c_str(), pixels, 2, 2, 1));
+  EXPECT_FALSE(WritePngWithAlpha(path.c_str(), nullptr, 2, 2, 2));
+  EXPECT_FALSE(WritePngWithAlpha(path.c_str(), pixels, 2, 2, 1));
   EXPECT_NE(access(path.c_str(), F_OK), 0);
 }
 
 TEST(PngWriter, ReportsUnwritablePath) {
   uint32_t pixel = 0;
   EXPECT_FALSE(WritePng("/nonexistent-directory/x.png", &pixel, 1, 1, 1));
+  EXPECT_FALSE(WritePngWithAlpha("/nonexistent-directory/x.png", &pixel, 1, 1, 1));
 }
 
 }  // namespace

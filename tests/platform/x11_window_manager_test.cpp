@@ -20,7 +20,8 @@ class X11ManagedTest : public X11Fixture {
   // The managed client windows, told apart by their transient-for hint.
   void ManagedClients(Window& owner, Window& dialog) {
     owner = dialog = 0;
-    for (Window client : AtomList(DefaultRootWindow(probe_), "_NET_CLIENT_LIST", XA_WINDOW)) {
+    const std::vector<unsigned long> clients = AtomList(DefaultRootWindow(probe_), "_NET_CLIENT_LIST", XA_WINDOW);
+    for (Window client : clients) {
       Window transientFor = 0;
       (XGetTransientForHint(probe_, client, &transientFor) ? dialog : owner) = client;
     }

@@ -204,27 +204,56 @@ TEST(SystemInformation, MissingExtendedLeavesLeaveZeros) {
   EXPECT_EQ(info.leaf8000001A[0], 0u);
 }
 
-TEST(SystemInformation, AvxNeedsTheOperatingSystemToSaveItsState) {
-  constexpr uint32_t kAvx = 1u << 28, kOsXsave = 1u << 27, kFma = 1u << 12;
+// Feature bits of leaf 1 (EDX, ECX) and leaf 7 (EBX).
+constexpr uint32_t kSse2 = 1u << 26;
+constexpr uint32_t kSse3 = 1u << 0, kFma = 1u << 12, kOsXsave = 1u << 27, kAvx = 1u << 28;
+constexpr uint32_t kAvx2 = 1u << 5;
+constexpr uint32_t kAvx512 = (1u << 16) | (1u << 17) | (1u << 30) | (1u << 31);  // F, DQ, BW, VL
+constexpr uint64_t kYmmState = 0x7, kZmmState = 0xE7;
+
+// A level needs its own features, those of every lower level and the
+// operating system's saving of its registers; the highest level is the last
+// one that holds.
+TEST(SystemInformation, InstructionSetLevelsNeedEveryLowerLevelAndTheSavedState) {
   struct Case {
-    uint32_t ecx;
+    const char* what;
+    uint32_t edx, ecx, ebx;
     uint64_t xcr0;
-    bool avx, avx2;
+    IsaLevel highest;
   } cases[] = {
-      {kAvx | kFma, 0x7, false, false},           // no OSXSAVE: XCR0 is not even read
-      {kAvx | kOsXsave | kFma, 0x3, false, false},  // YMM state not saved
-      {kAvx | kOsXsave | kFma, 0x7, true, true},
+      {"nothing", 0, 0, 0, 0, IsaLevel::kPlain},
+      {"SSE3 without SSE2", 0, kSse3, 0, 0, IsaLevel::kPlain},
+      {"SSE2", kSse2, 0, 0, 0, IsaLevel::kSse2},
+      {"AVX without SSE3", kSse2, kAvx | kOsXsave, 0, kYmmState, IsaLevel::kSse2},
+      {"AVX, no OSXSAVE", kSse2, kSse3 | kAvx | kFma, kAvx2, kYmmState, IsaLevel::kSse3},
+      {"AVX, YMM not saved", kSse2, kSse3 | kAvx | kOsXsave | kFma, kAvx2, 0x3, IsaLevel::kSse3},
+      {"AVX", kSse2, kSse3 | kAvx | kOsXsave, kAvx2, kYmmState, IsaLevel::kAvx},
+      {"AVX2 without FMA", kSse2, kSse3 | kAvx | kOsXsave, kAvx2 | kAvx512, kZmmState, IsaLevel::kAvx},
+      {"AVX2+FMA", kSse2, kSse3 | kAvx | kOsXsave | kFma, kAvx2, kYmmState, IsaLevel::kAvx2},
+      {"AVX-512, ZMM not saved", kSse2, kSse3 | kAvx | kOsXsave | kFma, kAvx2 | kAvx512, kYmmState, IsaLevel::kAvx2},
+      {"AVX-512 without BW", kSse2, kSse3 | kAvx | kOsXsave | kFma, kAvx2 | (kAvx512 & ~(1u << 30)), kZmmState,
+       IsaLevel::kAvx2},
+      {"AVX-512", kSse2, kSse3 | kAvx | kOsXsave | kFma, kAvx2 | kAvx512, kZmmState, IsaLevel::kAvx512},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     FakeCpuid cpuid;
-    cpuid.Vendor("GenuineIntel", 7).Set(1, {0x906EA, 0, c.ecx, 1u << 26}).Set(7, {0, 1u << 5, 0, 0});
+    cpuid.Vendor("GenuineIntel", 7).Set(1, {0x906EA, 0, c.ecx, c.edx}).Set(7, {0, c.ebx, 0, 0});
     cpuid.xcr0 = c.xcr0;
     SystemInformation info = Fill(cpuid);
-    EXPECT_EQ(info.HasAvx(), c.avx);
-    EXPECT_EQ(info.HasAvx2(), c.avx2);
-    EXPECT_EQ(info.HasFma(), c.avx);
-    EXPECT_TRUE(info.HasSse2());
+    EXPECT_EQ(info.HighestIsaLevel(), c.highest);
+    for (uint32_t level = 0; level < kIsaLevelCount; ++level)
+      EXPECT_EQ(info.Supports(static_cast<IsaLevel>(level)), level <= static_cast<uint32_t>(c.highest)) << level;
   }
+}
+
+TEST(SystemInformation, AvxFlagIsClearedWhenTheOperatingSystemDoesNotSaveItsState) {
+  FakeCpuid cpuid;
+  cpuid.Vendor("GenuineIntel", 7).Set(1, {0x906EA, 0, kAvx | kOsXsave, 0});
+  cpuid.xcr0 = 0x3;
+  EXPECT_EQ(Fill(cpuid).standardFeaturesEcx & kAvx, 0u);
+  cpuid.xcr0 = kYmmState;
+  EXPECT_EQ(Fill(cpuid).standardFeaturesEcx & kAvx, kAvx);
 }
 
 TEST(SystemInformation, WithoutTimeStampCounterTheClockIsTheMonotonicOne) {

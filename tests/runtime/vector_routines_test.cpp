@@ -15,8 +15,10 @@ namespace {
 
 // Every variant built for this processor, the plain one first.
 std::vector<const VectorRoutines*> Variants() {
-  std::vector<const VectorRoutines*> variants = {&PlainVectorRoutines()};
-  if (const VectorRoutines* sse2 = Sse2VectorRoutines()) variants.push_back(sse2);
+  std::vector<const VectorRoutines*> variants;
+  for (uint32_t level = 0; level < kIsaLevelCount; ++level) {
+    if (const VectorRoutines* variant = VectorRoutinesFor(static_cast<IsaLevel>(level))) variants.push_back(variant);
+  }
   return variants;
 }
 
@@ -24,10 +26,12 @@ constexpr std::size_t kLengths[] = {0, 1, 3, 7, 8, 15, 31, 32, 33, 63, 64, 65, 1
 
 TEST(VectorRoutines, ChosenVariantFollowsTheProcessor) {
   const VectorRoutines& chosen = GetVectorRoutines();
-  if (GetSystemInformation().HasSse2() && Sse2VectorRoutines())
-    EXPECT_EQ(chosen.swapBytes, Sse2VectorRoutines()->swapBytes);
-  else
-    EXPECT_EQ(chosen.swapBytes, PlainVectorRoutines().swapBytes);
+  const bool sse2 = IsaLevelBuilt(IsaLevel::kSse2) && GetSystemInformation().Supports(IsaLevel::kSse2);
+  ASSERT_NE(VectorRoutinesFor(IsaLevel::kPlain), nullptr);
+  EXPECT_EQ(VectorRoutinesFor(IsaLevel::kSse2) != nullptr, sse2);
+  EXPECT_EQ(chosen.swapBytes, VectorRoutinesFor(sse2 ? IsaLevel::kSse2 : IsaLevel::kPlain)->swapBytes);
+  // No variant beyond SSE2 exists.
+  EXPECT_EQ(VectorRoutinesFor(IsaLevel::kAvx), nullptr);
 }
 
 TEST(VectorRoutines, SwapExchangesExactlyTheRangesAtAnyAlignment) {
@@ -75,7 +79,7 @@ bool SameBits(const T* x, const T* y, std::size_t count) {
 
 TEST(VectorRoutines, CopiesAndConversionsMatchThePlainVariant) {
   std::mt19937 random(5);
-  const VectorRoutines& plain = PlainVectorRoutines();
+  const VectorRoutines& plain = *VectorRoutinesFor(IsaLevel::kPlain);
   for (const VectorRoutines* variant : Variants()) {
     for (std::size_t offset = 0; offset < 3; ++offset) {
       for (std::size_t length : kLengths) {

@@ -51,6 +51,7 @@ TEST_F(ControlsRenderTest, MenuBarWithAnOpenMenu) {
   file->AddCommand("Import filter...")->itemEnabled = 0;
   file->AddSubmenu("Recent filters", recent);
   recent->AddCommand("lowpass.flt");
+  recent->AddCommand("bandpass-48k.flt");
   file->AddSeparator();
   file->AddCheck("Exponential floating-point format")->itemChecked = 1;
   MenuItem* radio = file->AddCommand("Radio choice");
@@ -65,15 +66,22 @@ TEST_F(ControlsRenderTest, MenuBarWithAnOpenMenu) {
   bar->AddSubmenu("Help", help);
   bar->Show();
   FlushMessages();
-  int32_t x = bar->Item(0)->x + 5, y = 8;
   ClickAt(bar, bar->Item(0)->x + 5, 8);
   ASSERT_TRUE(file->IsVisible());
+  int32_t x, y;
+  // The submenu open beside its item, the pointer on an item inside it.
   x = 30;
-  y = file->Item(3)->y + 4;
+  y = file->Item(5)->y + 4;
   file->ToScreen(x, y);
+  HeadlessClick(x, y);
+  FlushMessages();
+  ASSERT_TRUE(recent->IsVisible());
+  x = 20;
+  y = 6;
+  recent->ToScreen(x, y);
   HeadlessMovePointer(x, y);
   FlushMessages();
-  ZoneVector<uint32_t> screen = Compose({0, 0, 400, 260}, {top, file});
+  ZoneVector<uint32_t> screen = Compose({0, 0, 400, 260}, {top, file, recent});
   std::string path = ::testing::TempDir() + "menu_bar_open.png";
   EXPECT_TRUE(WritePng(path.c_str(), screen.data(), 400, 260, 400));
   // The menu hangs from the bar's bottom edge under its item.

@@ -91,6 +91,8 @@ TEST_F(DropDownTest, AnEmptyDropDownDoesNotOpenButItsOwnerMayFillIt) {
                             nullptr);
   dropDown_->OpenList(true);
   EXPECT_TRUE(dropDown_->IsOpen());
+  dropDown_->AddItem("Later still");  // the open list would not show it
+  EXPECT_FALSE(dropDown_->IsOpen());
 }
 
 TEST_F(DropDownTest, TheListOpensUnderTheFieldAsWideAsIt) {
@@ -258,6 +260,20 @@ TEST_F(DropDownTest, KeysOnTheOpenList) {
   Key(kKeyEscape);
   EXPECT_EQ(dropDown_->Selected(), 11);
   EXPECT_EQ(changes_, 1);
+  // Tab closes the list and goes on to the next field.
+  auto* next = new ProbeWindow(top_, 200, 10, 50, 20);
+  next->SetOptions(Zell_Window::Focusable);
+  next->tabIndex = 2;
+  next->Show();
+  dropDown_->tabIndex = 1;
+  dropDown_->OpenList(true);
+  FlushMessages();
+  Key(kKeyTab);
+  HeadlessType('\t');
+  FlushMessages();
+  EXPECT_FALSE(dropDown_->IsOpen());
+  EXPECT_TRUE(next->HasFocus());
+  EXPECT_EQ(changes_, 1);
 }
 
 TEST_F(DropDownTest, LosingTheFocusOrBeingDisabledClosesTheList) {
@@ -277,6 +293,36 @@ TEST_F(DropDownTest, LosingTheFocusOrBeingDisabledClosesTheList) {
   EXPECT_FALSE(dropDown_->IsOpen());
   dropDown_->OpenList(true);
   EXPECT_FALSE(dropDown_->IsOpen()) << "a disabled drop-down does not open";
+}
+
+TEST_F(DropDownTest, TheOpenListGrabsThePointerAndClosesWhenTheProgramLosesTheFocus) {
+  Fill(4);
+  dropDown_->SelectItem(1);
+  dropDown_->Focus();
+  FlushMessages();
+  dropDown_->OpenList(true);
+  FlushMessages();
+  ASSERT_TRUE(dropDown_->IsOpen());
+  EXPECT_TRUE(HeadlessPointerGrabbed()) << "a press in another program must reach it";
+  Key(kKeyDown);  // keys reach the list while it is open
+  EXPECT_EQ(dropDown_->List()->Selected(), 2);
+  HeadlessFocusOtherProgram();
+  FlushMessages();
+  EXPECT_FALSE(dropDown_->IsOpen());
+  EXPECT_EQ(dropDown_->Selected(), 1);
+  EXPECT_EQ(changes_, 0);
+  EXPECT_FALSE(HeadlessPointerGrabbed());
+}
+
+TEST_F(DropDownTest, AListThatCannotGrabThePointerDoesNotStayOpen) {
+  Fill(4);
+  HeadlessRefuseGrabs(true);
+  dropDown_->OpenList(true);
+  FlushMessages();
+  EXPECT_FALSE(dropDown_->IsOpen());
+  HeadlessRefuseGrabs(false);
+  dropDown_->OpenList(true);
+  EXPECT_TRUE(dropDown_->IsOpen());
 }
 
 TEST_F(DropDownTest, WheelOverALongListScrollsIt) {

@@ -41,19 +41,7 @@ TEST(FilePaths, ResolvePathFollowsHomeAbsoluteAndRelativePaths) {
   EXPECT_EQ(JoinPath("/", "x").View(), "/x");
 }
 
-TEST(FilePaths, PatternsIgnoreCaseAndStarDotStarMatchesEverything) {
-  struct Case {
-    const char* name;
-    const char* patterns;
-    bool matches;
-  };
-  const Case cases[] = {
-      {"filter.flt", "*.flt", true},    {"FILTER.FLT", "*.flt", true},  {"filter.flt.bak", "*.flt", false},
-      {"README", "*.*", true},          {"README", "*", true},          {"a.txt", "*.dat; *.txt", true},
-      {"a.dat", "*.dat;*.txt", true},   {"a.csv", "*.dat;*.txt", false}, {"anything", "", true},
-      {"take1.txt", "take?.TXT", true}, {"x", " ; ", false},
-  };
-  for (const Case& c : cases) EXPECT_EQ(MatchesPatterns(c.name, c.patterns), c.matches) << c.name << " " << c.patterns;
+TEST(FilePaths, PatternExtensionIsThatOfAConcreteFirstPattern) {
   EXPECT_EQ(PatternExtension("*.flt"), "flt");
   EXPECT_EQ(PatternExtension("*.txt;*.dat"), "txt");
   EXPECT_EQ(PatternExtension("*.*"), "");
@@ -130,6 +118,9 @@ TEST_F(FileDialogModelTest, ListsFoldersFirstInNaturalOrderAndFiltersByType) {
   EXPECT_EQ(Names(model)[3], ".profile");
   model.SetFilterIndex(7);
   EXPECT_EQ(model.FilterIndex(), 1) << "limited to the types there are";
+  FileRequest untyped;
+  FileDialogModel every(untyped, false);
+  EXPECT_EQ(Names(every).size(), 8u) << "without file types every file shows";
 }
 
 TEST_F(FileDialogModelTest, StartsInTheInitialNamesFolderElseTheLastOneUsed) {

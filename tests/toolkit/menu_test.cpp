@@ -111,11 +111,6 @@ class MenuTest : public ToolkitTest {
     HeadlessClick(x, y);
     FlushMessages();
   }
-  static void Key(uint32_t key) {
-    HeadlessKey(key, true);
-    HeadlessKey(key, false);
-    FlushMessages();
-  }
   bool AllClosed() const {
     for (const Zell_Menu* m : {file_, recent_, options_, help_}) {
       if (m->IsVisible()) return false;
@@ -339,42 +334,42 @@ TEST_F(MenuTest, ClickingASubmenuItemOpensItAtOnceAndChoosesInside) {
 }
 
 TEST_F(MenuTest, KeyboardMovesOverUsableItemsOnlyAndEnterChooses) {
-  Key(kKeyF10);
+  PressKey(kKeyF10);
   EXPECT_TRUE(bar_->HasFocus());
   EXPECT_EQ(bar_->Highlight(), 0);
   EXPECT_FALSE(file_->IsVisible());
   field_->keys.clear();  // F10 went by the field, which left it
-  Key(kKeyDown);
+  PressKey(kKeyDown);
   ASSERT_TRUE(file_->IsVisible());
   EXPECT_EQ(file_->Highlight(), 0);
   // Down: Save, Recent, then past the separator, the disabled and the hidden item to Exit, then around.
   int32_t expected[] = {1, kRecent, kExit, 0};
   for (int32_t index : expected) {
-    Key(kKeyDown);
+    PressKey(kKeyDown);
     EXPECT_EQ(file_->Highlight(), index);
   }
-  Key(kKeyUp);
+  PressKey(kKeyUp);
   EXPECT_EQ(file_->Highlight(), kExit);
-  Key(kKeyUp);
+  PressKey(kKeyUp);
   EXPECT_EQ(file_->Highlight(), kRecent);
   EXPECT_FALSE(RepeatRunning());  // no hover delay for keys
   // Right opens the submenu with its first item; Left closes it again.
-  Key(kKeyRight);
+  PressKey(kKeyRight);
   ASSERT_TRUE(recent_->IsVisible());
   EXPECT_EQ(recent_->Highlight(), 0);
-  Key(kKeyLeft);
+  PressKey(kKeyLeft);
   EXPECT_FALSE(recent_->IsVisible());
   EXPECT_EQ(file_->Highlight(), kRecent);
   // Right on a plain item goes to the next menu of the bar, Left back.
-  Key(kKeyUp);
-  Key(kKeyRight);
+  PressKey(kKeyUp);
+  PressKey(kKeyRight);
   EXPECT_FALSE(file_->IsVisible());
   ASSERT_TRUE(options_->IsVisible());
   EXPECT_EQ(bar_->Highlight(), 1);
   EXPECT_EQ(options_->Highlight(), 0);
-  Key(kKeyLeft);
+  PressKey(kKeyLeft);
   ASSERT_TRUE(file_->IsVisible());
-  Key(kKeyEnd);
+  PressKey(kKeyEnd);
   EXPECT_EQ(file_->Highlight(), kExit);
   // Every key since F10 went to the bar and the open menu, none to the field.
   HeadlessKey(kKeyEnter, true);
@@ -389,19 +384,19 @@ TEST_F(MenuTest, KeyboardMovesOverUsableItemsOnlyAndEnterChooses) {
 }
 
 TEST_F(MenuTest, EnterTogglesACheckItemAndSpaceChecksARadioItem) {
-  Key(kKeyF10);
-  Key(kKeyRight);
-  Key(kKeyDown);
+  PressKey(kKeyF10);
+  PressKey(kKeyRight);
+  PressKey(kKeyDown);
   ASSERT_TRUE(options_->IsVisible());
-  Key(kKeyEnter);
+  PressKey(kKeyEnter);
   EXPECT_EQ(options_->Item(0)->itemChecked, 1);
   EXPECT_TRUE(AllClosed());
-  Key(kKeyF10);
-  Key(kKeyRight);
-  Key(kKeyDown);
-  Key(kKeyDown);
-  Key(kKeyDown);
-  Key(kKeySpace);
+  PressKey(kKeyF10);
+  PressKey(kKeyRight);
+  PressKey(kKeyDown);
+  PressKey(kKeyDown);
+  PressKey(kKeyDown);
+  PressKey(kKeySpace);
   EXPECT_EQ(options_->Item(1)->itemChecked, 0);
   EXPECT_EQ(options_->Item(2)->itemChecked, 1);
   ASSERT_EQ(chosen_.size(), 2u);
@@ -412,17 +407,17 @@ TEST_F(MenuTest, EscapeClosesTheDeepestMenuThenTheRest) {
   ClickItem(bar_, 0);
   ClickItem(file_, kRecent);
   ASSERT_TRUE(recent_->IsVisible());
-  Key(kKeyEscape);
+  PressKey(kKeyEscape);
   EXPECT_FALSE(recent_->IsVisible());
   EXPECT_TRUE(file_->IsVisible());
-  Key(kKeyEscape);
+  PressKey(kKeyEscape);
   EXPECT_TRUE(AllClosed());
   EXPECT_TRUE(field_->HasFocus());
   EXPECT_EQ(GetCaptureWindow(), 0u);
   // The keyboard mode of the bar ends with Escape as well. The key and the
   // character it types belong to the bar, not to the field that gets the
   // focus back; only the key's release reaches the field.
-  Key(kKeyF10);
+  PressKey(kKeyF10);
   EXPECT_TRUE(bar_->MenuActive());
   EXPECT_TRUE(bar_->HasFocus());
   field_->keys.clear();
@@ -434,6 +429,13 @@ TEST_F(MenuTest, EscapeClosesTheDeepestMenuThenTheRest) {
   EXPECT_TRUE(field_->HasFocus());
   ASSERT_EQ(field_->keys.size(), 1u);
   EXPECT_EQ(field_->keys[0].first, KeyKind::kUp);
+  // The owner closing the menus from outside ends the keyboard mode alike.
+  PressKey(kKeyF10);
+  PressKey(kKeyDown);
+  ASSERT_TRUE(file_->IsVisible());
+  bar_->CloseMenu();
+  EXPECT_TRUE(AllClosed());
+  EXPECT_TRUE(field_->HasFocus());
   EXPECT_TRUE(chosen_.empty());
 }
 
@@ -468,13 +470,13 @@ TEST_F(MenuTest, AMenuThatCannotHaveThePointerClosesAtOnce) {
   // Another program holds the pointer: the menu could never see the press
   // that should close it.
   HeadlessRefuseGrabs(true);
-  Key(kKeyF10);
-  Key(kKeyDown);
+  PressKey(kKeyF10);
+  PressKey(kKeyDown);
   EXPECT_TRUE(AllClosed());
   EXPECT_TRUE(field_->HasFocus());
   HeadlessRefuseGrabs(false);
-  Key(kKeyF10);
-  Key(kKeyDown);
+  PressKey(kKeyF10);
+  PressKey(kKeyDown);
   EXPECT_TRUE(file_->IsVisible());
   EXPECT_TRUE(HeadlessPointerGrabbed());
 }

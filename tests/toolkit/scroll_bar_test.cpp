@@ -2,6 +2,7 @@
 // dragging, the arrows and the wheel.
 #include <cmath>
 #include <mutex>
+#include <thread>
 
 #include "fake_repeat_clock.h"
 #include "toolkit/zell_scroll_bar.h"
@@ -30,6 +31,7 @@ class ScrollBarTest : public ToolkitTest {
           auto* test = static_cast<ScrollBarTest*>(context);
           std::lock_guard<std::mutex> lock(test->mutex_);
           test->scrolls_.push_back(position);
+          if (std::this_thread::get_id() != test->guiThread_) test->offGuiThread_ = true;
         },
         this);
     bar->Show();
@@ -39,6 +41,14 @@ class ScrollBarTest : public ToolkitTest {
   std::vector<double> Scrolls() {
     std::lock_guard<std::mutex> lock(mutex_);
     return scrolls_;
+  }
+  // Waits for the repeat worker's steps, which the GUI thread (this one) runs.
+  template <typename Predicate>
+  bool PumpUntil(Predicate predicate) {
+    return EventuallyTrue([&] {
+      FlushMessages();
+      return predicate();
+    });
   }
 
   // Mouse messages at a point of the bar.
@@ -56,6 +66,8 @@ class ScrollBarTest : public ToolkitTest {
   FakeRepeatClock clock_;
   std::mutex mutex_;
   std::vector<double> scrolls_;
+  std::thread::id guiThread_ = std::this_thread::get_id();
+  bool offGuiThread_ = false;
 };
 
 TEST_F(ScrollBarTest, LimitsMoveEachOtherAndBoundThePosition) {
@@ -150,11 +162,12 @@ TEST_F(ScrollBarTest, PagingStepsTowardThePointerEvery250Milliseconds) {
     EXPECT_TRUE(bar->HasState(Zell_ScrollBar::kStatePaging));
     EXPECT_EQ(bar->Position(), 50 + c.expectedStep) << "one page at once";
     clock.Allow(2);
-    ASSERT_TRUE(EventuallyTrue([&] { return Scrolls().size() == 3; }));
+    ASSERT_TRUE(PumpUntil([&] { return Scrolls().size() == 3; }));
     EXPECT_EQ(bar->Position(), 50 + 3 * c.expectedStep);
     Release(c.x, c.y);
     EXPECT_FALSE(RepeatRunning());
     EXPECT_FALSE(bar->HasState(Zell_ScrollBar::kStatePaging));
+    EXPECT_FALSE(offGuiThread_) << "every step and report on the GUI thread";
     EXPECT_FALSE(bar->HoldsCapture());
     std::vector<uint32_t> waits = clock.Waits();
     ASSERT_GE(waits.size(), 2u);
@@ -173,7 +186,7 @@ TEST_F(ScrollBarTest, PagingStopsWhenTheThumbReachesThePointer) {
   Press(8, 5);          // near the top
   clock_.Allow(10);
   // Four steps reach the maximum; the thumb then lies under the pointer.
-  ASSERT_TRUE(EventuallyTrue([&] { return bar->Position() == 100.0; }));
+  ASSERT_TRUE(PumpUntil([&] { return bar->Position() == 100.0; }));
   PlatformRect thumb = bar->ThumbRect();
   EXPECT_TRUE(thumb.top <= 5 && 5 < thumb.bottom);
   Release(8, 5);
@@ -242,6 +255,25 @@ TEST_F(ScrollBarTest, ArrowsStepTowardTheirOwnSide) {
     EXPECT_EQ(Scrolls(), std::vector<double>{c.expected});
     delete bar;
   }
+}
+
+TEST_F(ScrollBarTest, HeldArrowsRepeatOnTheGuiThreadUntilReleased) {
+  SetRepeatClock(&clock_);
+  auto* bar = Make(16, 200, kScrollArrows);
+  Zell_GlyphButton* down = bar->DownOrRightArrow();
+  int32_t ax = down->x + 4, ay = down->y + 4;
+  Send(kMessageMouseMove, ax, ay);
+  Press(ax, ay);
+  EXPECT_EQ(bar->Position(), 49.0) << "one step at the press";
+  clock_.Allow(3);  // after 500 ms, then every 100 ms
+  ASSERT_TRUE(PumpUntil([&] { return bar->Position() == 46.0; }));
+  EXPECT_EQ(clock_.Waits(), (std::vector<uint32_t>{500, 100, 100}));
+  Release(ax, ay);
+  clock_.Allow(2);
+  FlushMessages();
+  EXPECT_EQ(bar->Position(), 46.0) << "no step after the release";
+  EXPECT_EQ(Scrolls(), (std::vector<double>{49, 48, 47, 46}));
+  EXPECT_FALSE(offGuiThread_);
 }
 
 TEST_F(ScrollBarTest, WheelCountsWholeNotchesAndReportsOnce) {

@@ -224,6 +224,18 @@ class HeadlessBackEnd final : public PlatformBackEnd {
     return ClipboardResult::kOk;
   }
 
+  // PRIMARY lives in the process, like the clipboard; it starts empty.
+  bool SetPrimaryText(std::u16string_view text) override {
+    primary_.assign(text.begin(), text.end());
+    hasPrimary_ = true;
+    return true;
+  }
+  ClipboardResult GetPrimaryText(ZoneVector<char16_t>& out) override {
+    if (!hasPrimary_) return ClipboardResult::kNoText;
+    out.assign(primary_.begin(), primary_.end());
+    return ClipboardResult::kOk;
+  }
+
   uint32_t DoubleClickTime() override { return doubleClickTime_; }
   int32_t DoubleClickDistance() override { return 4; }
   void CollectEvents() override {}
@@ -333,6 +345,8 @@ class HeadlessBackEnd final : public PlatformBackEnd {
   ClipboardContent clipboardState_ = ClipboardContent::kEmpty;
   bool clipboardUnavailable_ = false;
   ZoneVector<char16_t> clipboard_;
+  bool hasPrimary_ = false;
+  ZoneVector<char16_t> primary_;
 };
 
 HeadlessBackEnd* Active() {

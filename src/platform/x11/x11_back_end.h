@@ -36,6 +36,15 @@ struct X11Window : ZoneObject {
   uint32_t* ownPixels = nullptr;
 };
 
+// Our side of one selection (CLIPBOARD or PRIMARY): the text we offer on it,
+// whether we own it, and since when.
+struct X11SelectionOffer {
+  Atom atom;
+  ZoneVector<char>& text;
+  bool& owned;
+  Time& time;
+};
+
 // Our clipboard text going to a requestor in chunks, one each time it deletes
 // the property that held the previous one (ICCCM 2.7.2, INCR).
 struct X11OutgoingTransfer {
@@ -109,6 +118,8 @@ class X11BackEnd final : public PlatformBackEnd {
 
   bool SetClipboardText(std::u16string_view text) override;
   ClipboardResult GetClipboardText(ZoneVector<char16_t>& out) override;
+  bool SetPrimaryText(std::u16string_view text) override;
+  ClipboardResult GetPrimaryText(ZoneVector<char16_t>& out) override;
 
   uint32_t DoubleClickTime() override;
   int32_t DoubleClickDistance() override;
@@ -158,7 +169,10 @@ class X11BackEnd final : public PlatformBackEnd {
   void EndTransfer(size_t index);
   void DropStaleTransfers();
   void HandOverClipboard();
-  bool WaitForSelection(Atom target, XEvent& reply, int milliseconds);
+  X11SelectionOffer OfferOn(Atom selection);  // CLIPBOARD unless PRIMARY
+  bool Offer(X11SelectionOffer offer, std::u16string_view text);
+  ClipboardResult ReadSelection(X11SelectionOffer offer, ZoneVector<char16_t>& out);
+  bool WaitForSelection(Atom selection, Atom target, XEvent& reply, int milliseconds);
   bool ReadTransfer(ZoneVector<char>& bytes, Atom& type, int milliseconds);
 
   Display* display_ = nullptr;
@@ -198,6 +212,10 @@ class X11BackEnd final : public PlatformBackEnd {
   ZoneVector<char> clipboardText_;
   bool ownsClipboard_ = false;
   Time clipboardTime_ = 0;
+  // PRIMARY we own, as UTF-8.
+  ZoneVector<char> primaryText_;
+  bool ownsPrimary_ = false;
+  Time primaryTime_ = 0;
   ZoneVector<X11OutgoingTransfer> outgoing_;
   bool keyDown_[256] = {};  // by key code, to tell auto-repeat from a new press
 

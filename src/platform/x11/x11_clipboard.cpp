@@ -1,5 +1,7 @@
-// The clipboard as the CLIPBOARD selection: we own it and answer requests for
-// our text, or ask its owner for UTF-8 text and wait a bounded time.
+// The clipboard as the CLIPBOARD selection, and the PRIMARY selection (the
+// text last selected, pasted with the middle button): we own one and answer
+// requests for our text, or ask its owner for UTF-8 text and wait a bounded
+// time.
 #include <X11/Xatom.h>
 #include <poll.h>
 
@@ -41,15 +43,24 @@ void Utf8ToUtf16(std::string_view text, ZoneVector<char16_t>& out) {
 
 }  // namespace
 
-bool X11BackEnd::SetClipboardText(std::u16string_view text) {
-  Utf16ToUtf8(text, clipboardText_);
+X11SelectionOffer X11BackEnd::OfferOn(Atom selection) {
+  if (selection == XA_PRIMARY) return {XA_PRIMARY, primaryText_, ownsPrimary_, primaryTime_};
+  return {atoms_.clipboard, clipboardText_, ownsClipboard_, clipboardTime_};
+}
+
+bool X11BackEnd::SetClipboardText(std::u16string_view text) { return Offer(OfferOn(atoms_.clipboard), text); }
+
+bool X11BackEnd::SetPrimaryText(std::u16string_view text) { return Offer(OfferOn(XA_PRIMARY), text); }
+
+bool X11BackEnd::Offer(X11SelectionOffer offer, std::u16string_view text) {
+  Utf16ToUtf8(text, offer.text);
   // ICCCM 2.1: ownership needs a real timestamp, and one later than the
   // current owner's, whoever took it after our last input.
-  clipboardTime_ = ServerTimestamp();
-  XSetSelectionOwner(display_, atoms_.clipboard, helper_, clipboardTime_);
-  ownsClipboard_ = XGetSelectionOwner(display_, atoms_.clipboard) == helper_;
-  if (!ownsClipboard_) clipboardText_.clear();
-  return ownsClipboard_;
+  offer.time = ServerTimestamp();
+  XSetSelectionOwner(display_, offer.atom, helper_, offer.time);
+  offer.owned = XGetSelectionOwner(display_, offer.atom) == helper_;
+  if (!offer.owned) offer.text.clear();
+  return offer.owned;
 }
 
 void X11BackEnd::HandOverClipboard() {
@@ -94,8 +105,10 @@ void X11BackEnd::AnswerSelectionRequest(XSelectionRequestEvent& request) {
   reply.xselection.property = None;
   // ICCCM 2.2: an obsolete requestor names no property; use the target.
   Atom property = request.property != None ? request.property : request.target;
-  bool current = request.time == CurrentTime || clipboardTime_ == CurrentTime || request.time >= clipboardTime_;
-  if (request.selection == atoms_.clipboard && ownsClipboard_ && current) {
+  X11SelectionOffer offer = OfferOn(request.selection);
+  const ZoneVector<char>& offered = offer.text;
+  bool current = request.time == CurrentTime || offer.time == CurrentTime || request.time >= offer.time;
+  if (request.selection == offer.atom && offer.owned && current) {
     if (request.target == atoms_.targets) {
       Atom targets[] = {atoms_.targets, atoms_.utf8String, XA_STRING, atoms_.text, atoms_.timestamp};
       XChangeProperty(display_, request.requestor, property, XA_ATOM, 32, PropModeReplace,
@@ -103,19 +116,19 @@ void X11BackEnd::AnswerSelectionRequest(XSelectionRequestEvent& request) {
       reply.xselection.property = property;
     } else if (request.target == atoms_.utf8String || request.target == atoms_.text) {
       SendAnswer(request.requestor, property, atoms_.utf8String,
-                 reinterpret_cast<const unsigned char*>(clipboardText_.data()), clipboardText_.size());
+                 reinterpret_cast<const unsigned char*>(offered.data()), offered.size());
       reply.xselection.property = property;
     } else if (request.target == XA_STRING) {
       // ICCCM 2.6.2: STRING is Latin-1; other characters cannot be said in it.
       ZoneVector<unsigned char> latin;
-      std::string_view text(clipboardText_.data(), clipboardText_.size());
+      std::string_view text(offered.data(), offered.size());
       size_t position = 0;
       char32_t codePoint;
       while (DecodeUtf8Replacing(text, position, codePoint)) latin.push_back(codePoint <= 0xFF ? codePoint : '?');
       SendAnswer(request.requestor, property, XA_STRING, latin.data(), latin.size());
       reply.xselection.property = property;
     } else if (request.target == atoms_.timestamp) {
-      long time = static_cast<long>(clipboardTime_);
+      long time = static_cast<long>(offer.time);
       XChangeProperty(display_, request.requestor, property, XA_INTEGER, 32, PropModeReplace,
                       reinterpret_cast<unsigned char*>(&time), 1);
       reply.xselection.property = property;
@@ -200,16 +213,16 @@ void X11BackEnd::DropStaleTransfers() {
   }
 }
 
-bool X11BackEnd::WaitForSelection(Atom target, XEvent& reply, int milliseconds) {
+bool X11BackEnd::WaitForSelection(Atom selection, Atom target, XEvent& reply, int milliseconds) {
   XDeleteProperty(display_, helper_, atoms_.transferProperty);
   // The request is for whatever the clipboard holds now: our last event time
   // may predate the current owner, who would then rightly refuse (ICCCM 2.2).
-  XConvertSelection(display_, atoms_.clipboard, target, atoms_.transferProperty, helper_, CurrentTime);
+  XConvertSelection(display_, selection, target, atoms_.transferProperty, helper_, CurrentTime);
   XFlush(display_);
   uint32_t start = TickCount();
   for (;;) {
     while (XCheckTypedWindowEvent(display_, helper_, SelectionNotify, &reply)) {
-      if (reply.xselection.selection == atoms_.clipboard && reply.xselection.target == target) return true;
+      if (reply.xselection.selection == selection && reply.xselection.target == target) return true;
     }
     uint32_t elapsed = TickCount() - start;
     if (elapsed >= static_cast<uint32_t>(milliseconds)) return false;
@@ -278,19 +291,26 @@ bool X11BackEnd::ReadTransfer(ZoneVector<char>& bytes, Atom& type, int milliseco
 }
 
 ClipboardResult X11BackEnd::GetClipboardText(ZoneVector<char16_t>& out) {
+  return ReadSelection(OfferOn(atoms_.clipboard), out);
+}
+
+ClipboardResult X11BackEnd::GetPrimaryText(ZoneVector<char16_t>& out) { return ReadSelection(OfferOn(XA_PRIMARY), out); }
+
+ClipboardResult X11BackEnd::ReadSelection(X11SelectionOffer offer, ZoneVector<char16_t>& out) {
+  const Atom selection = offer.atom;
   // Another program may have taken the selection without our having read the
   // SelectionClear yet: ask the server.
-  if (ownsClipboard_ && XGetSelectionOwner(display_, atoms_.clipboard) != helper_) {
-    ownsClipboard_ = false;
-    clipboardText_.clear();
+  if (offer.owned && XGetSelectionOwner(display_, selection) != helper_) {
+    offer.owned = false;
+    offer.text.clear();
   }
-  if (ownsClipboard_) {
-    Utf8ToUtf16(std::string_view(clipboardText_.data(), clipboardText_.size()), out);
+  if (offer.owned) {
+    Utf8ToUtf16(std::string_view(offer.text.data(), offer.text.size()), out);
     return ClipboardResult::kOk;
   }
-  if (XGetSelectionOwner(display_, atoms_.clipboard) == None) return ClipboardResult::kNoText;
+  if (XGetSelectionOwner(display_, selection) == None) return ClipboardResult::kNoText;
   XEvent reply;
-  if (!WaitForSelection(atoms_.targets, reply, kReplyMilliseconds)) return ClipboardResult::kUnavailable;
+  if (!WaitForSelection(selection, atoms_.targets, reply, kReplyMilliseconds)) return ClipboardResult::kUnavailable;
   Atom wanted = atoms_.utf8String;
   if (reply.xselection.property != None) {
     ZoneVector<char> bytes;
@@ -316,11 +336,11 @@ ClipboardResult X11BackEnd::GetClipboardText(ZoneVector<char16_t>& out) {
     }
     if (data) XFree(data);
   }
-  if (!WaitForSelection(wanted, reply, kReplyMilliseconds)) return ClipboardResult::kFailed;
+  if (!WaitForSelection(selection, wanted, reply, kReplyMilliseconds)) return ClipboardResult::kFailed;
   if (reply.xselection.property == None) {
     if (wanted != atoms_.utf8String) return ClipboardResult::kNoText;
     wanted = XA_STRING;
-    if (!WaitForSelection(wanted, reply, kReplyMilliseconds)) return ClipboardResult::kFailed;
+    if (!WaitForSelection(selection, wanted, reply, kReplyMilliseconds)) return ClipboardResult::kFailed;
     if (reply.xselection.property == None) return ClipboardResult::kNoText;
   }
   ZoneVector<char> bytes;

@@ -306,9 +306,10 @@ void X11BackEnd::Translate(XEvent& event) {
       AnswerSelectionRequest(event.xselectionrequest);
       return;
     case SelectionClear:
-      if (event.xselectionclear.selection == atoms_.clipboard) {
-        ownsClipboard_ = false;
-        clipboardText_.clear();
+      if (event.xselectionclear.selection == atoms_.clipboard || event.xselectionclear.selection == XA_PRIMARY) {
+        X11SelectionOffer offer = OfferOn(event.xselectionclear.selection);
+        offer.owned = false;
+        offer.text.clear();
       }
       return;
     case MappingNotify:
