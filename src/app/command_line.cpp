@@ -144,7 +144,7 @@ ParseOutcome ParseLoadOption(Arguments& arguments, std::string_view option, Load
   TapsParseSettings& settings = load.settings;
   bool ok;
   if (option == "--source-format") {
-    ok = ParseChoice(arguments, option, "auto, text or c", kSourceNames, kTapsSourceFormatLabels, 3,
+    ok = ParseChoice(arguments, option, "auto, text or c", kSourceNames, kTapsSourceFormatWithAutoLabels, 3,
                      settings.sourceFormat);
     load.sourceGiven = true;
   } else if (option == "--array") {

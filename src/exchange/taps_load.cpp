@@ -1,5 +1,7 @@
 #include "exchange/taps_load.h"
 
+#include <utility>
+
 #include "exchange/taps_table.h"
 
 namespace tapsmith {
@@ -30,6 +32,11 @@ void TapsLoad::Parse(const TapsParseSettings& settings) {
     ParseTaps(SourceText(), settings, result_);
   }
   SelectDataFormat(result_.suggestedDataFormat);
+}
+
+void TapsLoad::TakeSourceText(ZoneVector<char>&& bytes) {
+  if (std::string_view(bytes.data(), bytes.size()) != SourceText()) arrayIndex_ = -1;
+  sourceText_ = std::move(bytes);
 }
 
 void TapsLoad::SelectArray(std::string_view name) { arrayName_ = TextString(name); }

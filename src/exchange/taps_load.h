@@ -3,7 +3,8 @@
 // data format the values are taken in (the parser's suggestion until the user
 // picks another) and the internal values scaled to the filter's range.
 //
-// The source format "Auto" (kTapsSourceAuto) reads the text with
+// The source format "Auto" (kTapsSourceAuto, the third entry of
+// kTapsSourceFormatWithAutoLabels) reads the text with
 // ReadTapsAuto: the separator and decimal point choices do not apply, the
 // available taps choice does. AutoReading() then tells what was read: the
 // sequences found (for an array selector), the one taken, and the messages
@@ -28,7 +29,7 @@ class TapsLoad : public ZoneObject {
   // previous values stay.
   void SetSourceText(std::string_view bytes);
   // The same without a copy: the bytes are taken over.
-  void TakeSourceText(ZoneVector<char>&& bytes) { sourceText_ = std::move(bytes); }
+  void TakeSourceText(ZoneVector<char>&& bytes);
   std::string_view SourceText() const { return {sourceText_.data(), sourceText_.size()}; }
 
   // Parses the source text with the four choices; the suggested data format

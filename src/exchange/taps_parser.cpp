@@ -73,14 +73,14 @@ std::string_view LabelOfChoice(const char* const (&labels)[Count], std::uint32_t
 }  // namespace
 
 TapsParseSettings TapsParseSettingsFromLabels(const TapsParseLabels& labels) {
-  return {ResolveChoice(kTapsSourceFormatLabels, labels.sourceFormat),
+  return {ResolveChoice(kTapsSourceFormatWithAutoLabels, labels.sourceFormat),
           ResolveChoice(kTapsSeparatorLabels, labels.separator),
           ResolveChoice(kTapsDecimalPointLabels, labels.decimalPoint),
           ResolveChoice(kTapsAvailableLabels, labels.available)};
 }
 
 TapsParseLabels TapsParseLabelsOf(const TapsParseSettings& settings) {
-  return {LabelOfChoice(kTapsSourceFormatLabels, settings.sourceFormat),
+  return {LabelOfChoice(kTapsSourceFormatWithAutoLabels, settings.sourceFormat),
           LabelOfChoice(kTapsSeparatorLabels, settings.separator),
           LabelOfChoice(kTapsDecimalPointLabels, settings.decimalPoint),
           LabelOfChoice(kTapsAvailableLabels, settings.available)};

@@ -14,10 +14,12 @@
 namespace tapsmith {
 
 // Selector entries of the four parse choices; the index is the setting.
-// "Auto" comes after the two original formats, so a stored index or label of
-// those keeps its meaning; it is read by ReadTapsAuto (through TapsLoad),
+inline constexpr const char* kTapsSourceFormatLabels[] = {"Text", "C/C++"};
+// The source formats with "Auto" as a third entry, for a selector that offers
+// it: it comes after the two original formats, so a stored index or label of
+// those keeps its meaning. "Auto" is read by ReadTapsAuto (through TapsLoad),
 // not by ParseTaps.
-inline constexpr const char* kTapsSourceFormatLabels[] = {"Text", "C/C++", "Auto"};
+inline constexpr const char* kTapsSourceFormatWithAutoLabels[] = {"Text", "C/C++", "Auto"};
 inline constexpr const char* kTapsSeparatorLabels[] = {";", ",", "SPACE", "TAB", "CR or LF"};
 inline constexpr const char* kTapsDecimalPointLabels[] = {".", ","};
 inline constexpr const char* kTapsAvailableLabels[] = {"All", "Half", "Half+1"};
@@ -49,8 +51,8 @@ struct TapsParseResult {
 };
 
 // The four choices as the settings store keeps them: each as the text of its
-// selector entry. A text that names no entry gives entry 0, so an empty store
-// gives "Text", ";", "." and "All".
+// selector entry ("Auto" included). A text that names no entry gives entry 0,
+// so an empty store gives "Text", ";", "." and "All".
 struct TapsParseLabels {
   std::string_view sourceFormat;
   std::string_view separator;

@@ -93,8 +93,8 @@ TEST(TapsLoad, AutoIsAThirdSourceFormatThatKeepsTheStoredOnes) {
   EXPECT_EQ(TapsParseSettingsFromLabels({"C/C++", ";", ".", "All"}).sourceFormat, kTapsSourceCpp);
   EXPECT_EQ(TapsParseSettingsFromLabels({"Auto", ";", ".", "All"}).sourceFormat, kTapsSourceAuto);
   EXPECT_EQ(std::string(TapsParseLabelsOf({kTapsSourceAuto, 0, 0, 0}).sourceFormat), "Auto");
-  EXPECT_EQ(std::string(kTapsSourceFormatLabels[0]), "Text");
-  EXPECT_EQ(std::string(kTapsSourceFormatLabels[1]), "C/C++");
+  EXPECT_EQ(std::string(kTapsSourceFormatWithAutoLabels[kTapsSourceText]), kTapsSourceFormatLabels[kTapsSourceText]);
+  EXPECT_EQ(std::string(kTapsSourceFormatWithAutoLabels[kTapsSourceCpp]), kTapsSourceFormatLabels[kTapsSourceCpp]);
 }
 
 }  // namespace
