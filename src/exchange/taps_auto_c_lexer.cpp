@@ -39,7 +39,6 @@ class Lexer {
       const CToken token = NextToken(space);
       if (Taking()) out_.tokens.push_back(token);
     }
-    out_.lines = line_;
   }
 
  private:

@@ -38,7 +38,6 @@ struct CTokens {
   ZoneVector<std::uint32_t> includeLines;  // lines of "#include" in code that is read
   bool blockComment = false;               // a "/* */" comment was seen
   std::uint32_t unclosedComment = 0;       // line of a "/*" never closed, else 0
-  std::uint32_t lines = 1;
 
   std::string_view Text(const CToken& token) const { return text.substr(token.begin, token.length); }
 };

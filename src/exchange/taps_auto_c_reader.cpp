@@ -20,8 +20,6 @@ constexpr int kMaxListDepth = 32;
 // A designated index ("[5] = x") beyond this is refused rather than
 // allocated.
 constexpr std::uint64_t kMaxDesignatedIndex = 1u << 24;
-// Messages quote at most this much of a value as written.
-constexpr std::size_t kQuoteLimit = 40;
 
 // Words of a declaration that are not part of the element type's name.
 constexpr std::string_view kQualifierWords[] = {
@@ -567,8 +565,7 @@ void CReader::ParseList(const ZoneVector<CToken>& list, std::uint32_t& position,
       if (expression_.Evaluate({&list, position, itemEnd}, value, error)) {
         const CToken& first = list[position];
         const CToken& last = list[itemEnd - 1];
-        const std::string_view written =
-            tokens_.text.substr(first.begin, last.begin + last.length - first.begin).substr(0, kQuoteLimit);
+        const std::string_view written = tokens_.text.substr(first.begin, last.begin + last.length - first.begin);
         AddValue(builder, index, value, type, typeName, written, first.line);
       } else {
         ++builder.failedItems;

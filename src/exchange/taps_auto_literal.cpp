@@ -213,7 +213,6 @@ TapsLiteral ScanTapsLiteral(std::string_view text, TapsLiteralDialect dialect) {
   if (scan.Position() != number.size()) return literal;
 
   literal.valid = true;
-  literal.digits = integerDigits + fractionDigits;
   if (literal.isFloat) {
     const long placeUnit = hex ? 4 : 1;
     const long magnitude = integerDigits > integerLeadingZeros

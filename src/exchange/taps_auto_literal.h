@@ -24,9 +24,6 @@ struct TapsLiteral {
   bool isUnsigned = false;   // "u"/"U"
   bool tooLarge = false;     // an integer beyond 64 bits, a float beyond a double
   std::uint8_t radix = 10;
-  // Digits written after the radix prefix, for the width of hex and binary
-  // words ("FFF3" has 4).
-  std::uint32_t digits = 0;
   std::uint64_t integer = 0;  // integers only
   double real = 0.0;          // every literal; an underflow gives 0
 };

@@ -9,10 +9,9 @@
 namespace tapsmith {
 namespace {
 
-// Keys whose value, even a single number, or whose following lines are taps.
-constexpr std::string_view kDataKeys[] = {"numerator",   "denominator", "num",   "den",  "coefficients",
-                                          "coefficient", "coeffs",      "coefs", "coef", "taps",
-                                          "b",           "a",           "h"};
+// Keys whose value is taps even when it is a single number ("a = 1");
+// after other keys ("Taps: 31", "Coefficients: 51") one number is a count.
+constexpr std::string_view kDataKeys[] = {"numerator", "denominator", "num", "den", "b", "a", "h"};
 // Names that "b0 = x" style lines index by a plain digit suffix.
 constexpr std::string_view kIndexedNames[] = {"b", "a", "h", "c", "coef", "coeff", "tap"};
 // A header line longer than this is shortened when it names a block.
@@ -87,7 +86,7 @@ class TextReader {
   void Line(const TextLine& line);
   void Keyword(std::string_view key, std::string_view value, const TextLine& line);
   bool Indexed(std::string_view key, std::string_view value, const TextLine& line);
-  void Expect(std::string_view key, std::string_view value, const TextLine& line);
+  void Expect(std::string_view key, const TextLine& line);
   void WordLine(std::string_view text, const ZoneVector<std::string_view>& tokens, const TextLine& line);
   void Values(std::string_view text, const TextLine& line, bool newRow);
   void CoefficientWords(std::string_view text, const TextLine& line);
@@ -298,12 +297,12 @@ void TextReader::Keyword(std::string_view key, std::string_view value, const Tex
     Values(value, line, true);
     return;
   }
-  Expect(name, value, line);
+  Expect(name, line);
 }
 
 // "Filter Length : 51", "Number of taps = 51", "Order: 50": how many values
 // the file says it holds.
-void TextReader::Expect(std::string_view key, std::string_view value, const TextLine& line) {
+void TextReader::Expect(std::string_view key, const TextLine& line) {
   if (expectedLine_ != 0) return;
   const TextNumber number = ParseTextNumber(tokens_[0], false);
   if (!number.valid || number.isFloat || number.value < 0 || number.value > 1e15) return;
@@ -313,7 +312,6 @@ void TextReader::Expect(std::string_view key, std::string_view value, const Text
   expectedLine_ = line.number;
   expectedCount_ = static_cast<std::uint64_t>(number.value) + (order ? 1 : 0);
   expectedText_ = TrimLineBlanks(line.text);
-  (void)value;
 }
 
 // "h(0) = 0.1", "h[0] = 0.1", "b0 = 0.1": one value of a named array.
@@ -534,7 +532,8 @@ void TextReader::Suggest(TapsAutoCandidate& candidate, bool anyFloat, const char
 }
 
 void TextReader::AddCandidates() {
-  if (block_.values.empty() && block_.error.Empty() && !block_.named) return;
+  // A keyword with nothing below it is no sequence; an empty vector is one.
+  if (block_.values.empty() && block_.error.Empty() && (!block_.named || block_.rows)) return;
   const auto rows = static_cast<std::uint32_t>(block_.rowStarts.size());
   if (!block_.rows || rows < 2 || !block_.error.Empty()) {
     AddWhole(TapsAutoSeverity::kNote, nullptr, 0);

@@ -52,7 +52,7 @@ TEST(TapsAutoLiteral, ReadsTheNumbersOfCAndOfText) {
   EXPECT_TRUE(ScanTapsLiteral("18446744073709551616", D::kC).tooLarge);
   EXPECT_EQ(ScanTapsLiteral("18446744073709551615", D::kC).integer, 18446744073709551615u);
   EXPECT_TRUE(ScanTapsLiteral("1e400", D::kC).tooLarge);
-  EXPECT_EQ(ScanTapsLiteral("0xFFF3", D::kC).digits, 4u);
+  EXPECT_EQ(ScanTapsLiteral("0xFFF3", D::kC).radix, 16);
 }
 
 }  // namespace

@@ -403,11 +403,15 @@ TEST(TapsAuto, ConversionsToTheElementTypeAreReported) {
   ASSERT_NE(included, nullptr) << Messages(reading);
   EXPECT_EQ(included->line, 2u);
 
-  // A text that says how long the filter is.
+  // A text that says how long the filter is; a count is no tap.
   ReadTapsAuto("Filter Length : 4\nNumerator:\n0.5\n0.25\n0.5\n", {}, reading);
   const TapsAutoMessage* count = FindMessage(reading, TapsAutoSeverity::kWarning, "promises 4 values, but 3");
   ASSERT_NE(count, nullptr) << Messages(reading);
   EXPECT_EQ(count->line, 1u);
+  ReadTapsAuto("Taps: 3\nCreated:\nCoefficients:\n0.5\n0.25\n0.5\n", {}, reading);
+  EXPECT_EQ(ChosenValues(reading), (std::vector<double>{0.5, 0.25, 0.5}));
+  EXPECT_EQ(reading.candidates.size(), 1u) << Messages(reading);
+  EXPECT_EQ(FindMessage(reading, TapsAutoSeverity::kWarning, "promises"), nullptr) << Messages(reading);
 }
 
 TEST(TapsAuto, SurvivesHostileInput) {
