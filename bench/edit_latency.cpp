@@ -4,15 +4,14 @@
 // their taps, formats and ranges agree) and the aliasing curves of a
 // decimation by 3, for N = 31, 1001 and 10001 taps. Prints, after the table:
 //   edit N microseconds
-// Wall-clock time: the response evaluation of long filters uses both cores.
-// With --benchmark_repetitions=N the summary keeps the fastest repetition.
+// Medians of wall-clock time over --benchmark_repetitions=N (the direct
+// response sums of long filters use both cores).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
-#include <vector>
 
+#include "bench_summary.h"
 #include "design/aliasing_curves.h"
 #include "design/fir_filter.h"
 #include "design/response_curve.h"
@@ -59,29 +58,18 @@ void BM_Edit(benchmark::State& state) {
   }
 }
 
-class SummaryReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-        double& kept = micros[std::stoul(run.run_name.args)];
-        if (kept == 0.0 || run.GetAdjustedRealTime() < kept) kept = run.GetAdjustedRealTime();
-      }
-    }
-  }
-  std::map<unsigned long, double> micros;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("edit", BM_Edit)->Arg(31)->Arg(1001)->Arg(10001)->Unit(benchmark::kMicrosecond)->UseRealTime();
   benchmark::Initialize(&argc, argv);
-  SummaryReporter reporter;
+  tapsmith::bench::MedianReporter reporter(tapsmith::bench::MedianReporter::Clock::kReal);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\n");
-  for (const auto& [taps, micros] : reporter.micros) std::printf("edit %lu %.0f\n", taps, micros);
+  for (unsigned taps : {31u, 1001u, 10001u}) {
+    const double micros = reporter.Median("edit " + std::to_string(taps));
+    if (micros > 0.0) std::printf("edit %u %.0f\n", taps, micros);
+  }
   benchmark::Shutdown();
   return 0;
 }

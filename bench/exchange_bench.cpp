@@ -1,6 +1,7 @@
-// Speed of the taps exchange: parsing a 10 MB taps text, and designing 10001
-// taps and writing them as text (the work of
-// `tapsmith design --taps 10001 --save-taps F 7` without process start-up).
+// Speed of the taps exchange: parsing a 10 MB taps text (in the Text and
+// C/C++ formats and in Auto), and designing 10001 taps and writing them as
+// text (the work of `tapsmith design --taps 10001 --save-taps F 7` without
+// process start-up).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "exchange/export_formats.h"
+#include "exchange/taps_auto_reading.h"
 #include "exchange/taps_export.h"
 #include "exchange/taps_parser.h"
 #include "model/filter_session.h"
@@ -55,6 +57,33 @@ void ParseCDeclarationTenMegabytes(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(ParseCDeclarationTenMegabytes)->Unit(benchmark::kMillisecond);
+
+// The same texts in the Auto format: a text of one value per line, and a C
+// declaration, which goes through the tokenizer and the expression evaluator.
+void AutoReadTenMegabytes(benchmark::State& state) {
+  const std::string text = TenMegabytesOfTaps();
+  TapsAutoReading reading;
+  for (auto _ : state) {
+    ReadTapsAuto(text, {}, reading);
+    benchmark::DoNotOptimize(reading.candidates.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+  state.counters["values"] = reading.Chosen() ? static_cast<double>(reading.Chosen()->values.size()) : 0.0;
+}
+BENCHMARK(AutoReadTenMegabytes)->Unit(benchmark::kMillisecond);
+
+void AutoReadCDeclarationTenMegabytes(benchmark::State& state) {
+  std::string text = "/* generated */\nstatic const short taps[] = {";
+  while (text.size() < 10 * 1024 * 1024) text += "-12345, (short)0x2A6, ";
+  text += "0};";
+  TapsAutoReading reading;
+  for (auto _ : state) {
+    ReadTapsAuto(text, {}, reading);
+    benchmark::DoNotOptimize(reading.candidates.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(AutoReadCDeclarationTenMegabytes)->Unit(benchmark::kMillisecond);
 
 void DesignAndSave10001TapsAsText(benchmark::State& state) {
   char path[] = "/tmp/tapsmith-bench-XXXXXX";

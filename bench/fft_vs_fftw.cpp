@@ -1,14 +1,14 @@
 // Complex FFT speed against FFTW (single precision, in place, forward,
 // FFTW_MEASURE plans, one thread) for every size 2^3 ... 2^25. Ours is the
-// size kernel plus the bit-reversal reordering of the best variant for this
-// processor, which is what the analyser's complex transform runs besides its
-// windowing and magnitudes. Prints, after the benchmark table:
-//   fft N ours_ns fftw_ns ratio
-// Times are processor time of the benchmark thread, so that other load on a
-// shared machine does not count against either side.
-// With --benchmark_repetitions=N the summary keeps the fastest repetition of
-// each side (plans are made once per size). Set TAPSMITH_FFT_MAX_LOG2 to stop
-// earlier (planning 2^25 takes minutes).
+// size kernel plus the bit-reversal reordering, which is what the analyser's
+// complex transform runs besides its windowing and magnitudes, for every
+// instruction-set variant this processor runs. Prints, after the table:
+//   fft N ours_ns fftw_ns ratio                  (the variant the dispatch picks)
+//   fft-variant NAME N ours_ns fftw_ns ratio     (every variant)
+// Times are medians of processor time of the benchmark thread, so that other
+// load on a shared machine counts as little as possible against either side;
+// run with --benchmark_repetitions=N. Plans are made once per size. Set
+// TAPSMITH_FFT_MAX_LOG2 to stop earlier (planning 2^25 takes minutes).
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
@@ -19,10 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "design/fft_dispatch.h"
+#include "bench_summary.h"
 #include "design/fft_operations.h"
 #include "design/fft_twiddles.h"
 #include "runtime/memory_zone.h"
+#include "runtime/system_information.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ void FillSignal(float* data, std::size_t floats) {
 // (outside the timing) before they could overflow.
 uint32_t RefillInterval(uint32_t log2) { return 160 / log2; }
 
-void BM_Ours(benchmark::State& state) {
+void BM_Ours(benchmark::State& state, const FftOperations* ops) {
   const uint32_t log2 = static_cast<uint32_t>(state.range(0));
   const uint32_t n = 1u << log2;
   FftTwiddleSet twiddles;
@@ -51,10 +52,11 @@ void BM_Ours(benchmark::State& state) {
   }
   FillSignal(data, 2 * std::size_t(n));
   const uint32_t interval = RefillInterval(log2);
+  const FftKernelFunction kernel = ops->kernels[log2 - kFftMinLog2];
   uint32_t done = 0;
   for (auto _ : state) {
-    FftKernel(data, log2, twiddles.Tables());
-    FftBitReverse(data, n);
+    kernel(data, twiddles.Tables());
+    ops->bitReverse(data, n);
     benchmark::ClobberMemory();
     if (++done == interval) {
       state.PauseTiming();
@@ -63,7 +65,7 @@ void BM_Ours(benchmark::State& state) {
       state.ResumeTiming();
     }
   }
-  state.SetLabel(ChosenFftOperations().name);
+  state.SetLabel(ops->name);
   ZoneFree(data);
 }
 
@@ -103,40 +105,42 @@ void BM_Fftw(benchmark::State& state) {
   }
 }
 
-// Keeps the real time per iteration of every run for the summary lines.
-class SummaryReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      const double time = run.GetAdjustedCPUTime();
-      double& kept = times[run.run_name.function_name][std::stoul(run.run_name.args)];
-      if (kept == 0.0 || time < kept) kept = time;
-    }
-  }
-  // Keyed by log2 of the size, so that the summary runs from small to large.
-  std::map<std::string, std::map<unsigned long, double>> times;
-};
+// "ours-<level>" for each variant.
+std::string OursName(uint32_t level) { return std::string("ours-").append(std::to_string(level)); }
+
+std::string Key(const std::string& name, uint32_t log2) { return std::string(name).append(" ").append(std::to_string(log2)); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   uint32_t maxLog2 = kFftMaxLog2;
   if (const char* limit = std::getenv("TAPSMITH_FFT_MAX_LOG2")) maxLog2 = static_cast<uint32_t>(std::atoi(limit));
+  std::vector<uint32_t> levels;
+  for (uint32_t level = 0; level < kIsaLevelCount; ++level) {
+    if (GetFftOperations(static_cast<IsaLevel>(level))) levels.push_back(level);
+  }
   for (uint32_t log2 = kFftMinLog2; log2 <= maxLog2 && log2 <= kFftMaxLog2; ++log2) {
-    benchmark::RegisterBenchmark("ours", BM_Ours)->Arg(log2)->Unit(benchmark::kNanosecond);
+    for (uint32_t level : levels) {
+      benchmark::RegisterBenchmark(OursName(level).c_str(), BM_Ours, GetFftOperations(static_cast<IsaLevel>(level)))
+          ->Arg(log2)
+          ->Unit(benchmark::kNanosecond);
+    }
     benchmark::RegisterBenchmark("fftw", BM_Fftw)->Arg(log2)->Unit(benchmark::kNanosecond);
   }
   benchmark::Initialize(&argc, argv);
-  SummaryReporter reporter;
+  bench::MedianReporter reporter(bench::MedianReporter::Clock::kProcessor);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\n");
-  for (const auto& [log2, ours] : reporter.times["ours"]) {
-    const auto fftw = reporter.times["fftw"].find(log2);
-    if (fftw == reporter.times["fftw"].end()) continue;
-    const unsigned long n = 1ul << log2;
-    std::printf("fft %lu %.0f %.0f %.2f\n", n, ours, fftw->second, ours / fftw->second);
+  const uint32_t chosen = static_cast<uint32_t>(GetSystemInformation().HighestIsaLevel());
+  for (uint32_t level : levels) {
+    for (uint32_t log2 = kFftMinLog2; log2 <= maxLog2 && log2 <= kFftMaxLog2; ++log2) {
+      const double ours = reporter.Median(Key(OursName(level), log2)), fftw = reporter.Median(Key("fftw", log2));
+      if (ours == 0.0 || fftw == 0.0) continue;
+      const unsigned long n = 1ul << log2;
+      if (level == chosen) std::printf("fft %lu %.0f %.0f %.2f\n", n, ours, fftw, ours / fftw);
+      std::printf("fft-variant %s %lu %.0f %.0f %.2f\n", IsaLevelName(static_cast<IsaLevel>(level)), n, ours, fftw,
+                  ours / fftw);
+    }
   }
   for (auto& [log2, setup] : FftwSetups()) {
     fftwf_destroy_plan(setup.plan);

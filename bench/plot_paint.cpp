@@ -16,16 +16,16 @@
 // Prints, after the table:
 //   plot-edit N microseconds   (N = 1001 and 10001)
 //   plot-idle microseconds
-// Wall-clock time: the response evaluation of long filters uses both cores.
-// With --benchmark_repetitions=N the summary keeps the fastest repetition.
+// Medians of wall-clock time over --benchmark_repetitions=N (the direct
+// response sums of long filters use both cores).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "bench_summary.h"
 #include "design/fir_filter.h"
 #include "design/response_curve.h"
 #include "design/window_functions.h"
@@ -187,20 +187,6 @@ void BM_Idle(benchmark::State& state, Scope scope) {
   if (pages.Evaluations() != before) state.SkipWithError("an idle repaint evaluated the response");
 }
 
-class SummaryReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      const std::string key = run.run_name.function_name + (run.run_name.args.empty() ? "" : " " + run.run_name.args);
-      double& kept = micros[key];
-      if (kept == 0.0 || run.GetAdjustedRealTime() < kept) kept = run.GetAdjustedRealTime();
-    }
-  }
-  std::map<std::string, double> micros;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -227,15 +213,15 @@ int main(int argc, char** argv) {
         ->UseRealTime();
   }
   benchmark::Initialize(&argc, argv);
-  SummaryReporter reporter;
+  tapsmith::bench::MedianReporter reporter(tapsmith::bench::MedianReporter::Clock::kReal);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\n");
   for (const char* taps : {"1001", "10001"}) {
-    auto found = reporter.micros.find(std::string("plot-edit ") + taps);
-    if (found != reporter.micros.end()) std::printf("plot-edit %s %.0f\n", taps, found->second);
+    const double micros = reporter.Median(std::string("plot-edit ") + taps);
+    if (micros > 0.0) std::printf("plot-edit %s %.0f\n", taps, micros);
   }
-  auto idle = reporter.micros.find("plot-idle");
-  if (idle != reporter.micros.end()) std::printf("plot-idle %.0f\n", idle->second);
+  const double idle = reporter.Median("plot-idle");
+  if (idle > 0.0) std::printf("plot-idle %.0f\n", idle);
   benchmark::Shutdown();
   ShutdownToolkit();
   ShutdownPlatform();

@@ -67,7 +67,8 @@ int main(int argc, char** argv) {
   std::printf("\n");
   for (int64_t folded : foldedCounts) {
     for (int64_t points : pointCounts) {
-      const std::string args = " " + std::to_string(folded) + "/" + std::to_string(points);
+      std::string args = " ";
+      args.append(std::to_string(folded)).append("/").append(std::to_string(points));
       const bool chirp = ResponseEvaluator::Choose(uint32_t(folded), uint32_t(points)) == ResponseMethod::kChirpZ;
       std::printf("response-method %lld %lld %.1f %.1f %.1f %s\n", static_cast<long long>(folded),
                   static_cast<long long>(points), reporter.Median("direct" + args), reporter.Median("chirp" + args),

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "app/command_line_labels.h"
 #include "app/command_line_request.h"
 #include "model/filter_specification.h"
 
@@ -70,16 +71,6 @@ bool ParseNumber(const char* text, double& value) {
   return error == std::errc() && last == end && std::isfinite(value);
 }
 
-// Index of `text` among `count` labels (also matched against `aliases`
-// when given); -1 when none.
-int FindLabel(std::string_view text, const char* const* labels, std::size_t count,
-              const char* const* aliases = nullptr) {
-  for (std::size_t i = 0; i < count; ++i) {
-    if (text == labels[i] || (aliases && text == aliases[i])) return static_cast<int>(i);
-  }
-  return -1;
-}
-
 const char* const kShapeLabels[kFilterShapeCount] = {
     FilterShapeTable[0].label, FilterShapeTable[1].label, FilterShapeTable[2].label,  FilterShapeTable[3].label,
     FilterShapeTable[4].label, FilterShapeTable[5].label, FilterShapeTable[6].label,  FilterShapeTable[7].label,
@@ -101,31 +92,24 @@ constexpr const char* kWindowAccepts =
 // What an unknown option is told to pick from.
 constexpr const char* kDesignOptions =
     "--import, --shape, --window, --taps, --decimation, --fs, --lower, --upper, --ramp, --gain, --gain-db, "
-    "--data-format, --load-taps, --source-format, --separator, --decimal-point, --available, --print-spec, "
-    "--print-taps, --exponential, --save-taps, --export, --response, --points, --from, --to, --linear";
+    "--data-format, --load-taps, --source-format, --array, --separator, --decimal-point, --available, --print-spec, "
+    "--print-taps, --exponential, --save-taps, --export, --response, --points, --from, --to, --linear, --help";
 constexpr const char* kParseTapsOptions =
-    "--source-format, --separator, --decimal-point, --available, --data-format, --exponential, FILE or -";
+    "--source-format, --array, --separator, --decimal-point, --available, --data-format, --exponential, --help, "
+    "FILE or -";
 constexpr const char* kDataFormatAccepts = "a data format: \"Floating point\" or \"1-bit integer\" to \"32-bit integer\"";
 
-bool ParseDataFormat(Arguments& arguments, std::string_view option, std::uint32_t& index) {
-  const char* value = arguments.Value(option, kDataFormatAccepts);
-  if (!value) return false;
-  for (std::uint32_t i = 0; i < kDataFormatCount; ++i) {
-    if (std::string_view(value) == DataFormatLabel(i)) {
-      index = i;
-      return true;
-    }
-  }
-  arguments.Error(option, kDataFormatAccepts, value);
-  return false;
-}
+// Returned by the parsers when the command's help was asked for.
+constexpr int kHelpAsked = -1;
+
+bool IsHelp(std::string_view option) { return option == "--help" || option == "-h"; }
 
 template <typename T>
 bool ParseChoice(Arguments& arguments, std::string_view option, const char* accepts, const char* const* names,
                  const char* const* aliases, std::size_t count, T& choice) {
   const char* value = arguments.Value(option, accepts);
   if (!value) return false;
-  const int found = FindLabel(value, names, count, aliases);
+  const int found = MatchLabel(value, names, count, aliases);
   if (found < 0) {
     arguments.Error(option, accepts, value);
     return false;
@@ -134,30 +118,71 @@ bool ParseChoice(Arguments& arguments, std::string_view option, const char* acce
   return true;
 }
 
+bool ParseDataFormat(Arguments& arguments, std::string_view option, std::uint32_t& index) {
+  const char* labels[kDataFormatCount];
+  for (std::uint32_t i = 0; i < kDataFormatCount; ++i) labels[i] = DataFormatLabel(i);
+  return ParseChoice(arguments, option, kDataFormatAccepts, labels, nullptr, kDataFormatCount, index);
+}
+
 enum class ParseOutcome { kTaken, kNotMine, kError };
 
-// The four parse choices of the taps loader.
-ParseOutcome ParseLoadOption(Arguments& arguments, std::string_view option, TapsParseSettings& settings) {
-  static const char* const kSourceNames[] = {"text", "c"};
+// The taps loader's choices as the words give them; which source format
+// they amount to is settled once the whole line is read.
+struct LoadOptions {
+  TapsParseSettings settings;
+  bool sourceGiven = false;
+  bool textOptionGiven = false;  // --separator or --decimal-point
+  const char* arrayName = nullptr;
+  bool any = false;
+};
+
+ParseOutcome ParseLoadOption(Arguments& arguments, std::string_view option, LoadOptions& load) {
+  static const char* const kSourceNames[] = {"text", "c", "auto"};
   static const char* const kSeparatorNames[] = {";", ",", "space", "tab", "line"};
   static const char* const kDecimalNames[] = {".", ","};
   static const char* const kAvailableNames[] = {"all", "half", "half+1"};
+  TapsParseSettings& settings = load.settings;
   bool ok;
   if (option == "--source-format") {
-    ok = ParseChoice(arguments, option, "text or c", kSourceNames, kTapsSourceFormatLabels, 2, settings.sourceFormat);
+    ok = ParseChoice(arguments, option, "auto, text or c", kSourceNames, kTapsSourceFormatWithAutoLabels, 3,
+                     settings.sourceFormat);
+    load.sourceGiven = true;
+  } else if (option == "--array") {
+    ok = (load.arrayName = arguments.Value(option, "the name of an array, column or block")) != nullptr;
   } else if (option == "--separator") {
     ok = ParseChoice(arguments, option, "';', ',', space, tab or line", kSeparatorNames, kTapsSeparatorLabels, 5,
                      settings.separator);
+    load.textOptionGiven = true;
   } else if (option == "--decimal-point") {
     ok = ParseChoice(arguments, option, "'.' or ','", kDecimalNames, kTapsDecimalPointLabels, 2,
                      settings.decimalPoint);
+    load.textOptionGiven = true;
   } else if (option == "--available") {
     ok = ParseChoice(arguments, option, "all, half or half+1", kAvailableNames, kTapsAvailableLabels, 3,
                      settings.available);
   } else {
     return ParseOutcome::kNotMine;
   }
+  load.any = true;
   return ok ? ParseOutcome::kTaken : ParseOutcome::kError;
+}
+
+// Auto unless a format is given; a separator or decimal point alone asks
+// for the text format they belong to.
+bool ResolveLoadOptions(const LoadOptions& options, LoadRequest& load, std::FILE* err) {
+  load.settings = options.settings;
+  load.arrayName = options.arrayName;
+  if (!options.sourceGiven) {
+    load.settings.sourceFormat = options.textOptionGiven ? kTapsSourceText : kTapsSourceAuto;
+  } else if (load.settings.sourceFormat == kTapsSourceAuto && options.textOptionGiven) {
+    std::fprintf(err, "tapsmith: --separator and --decimal-point belong to --source-format text, not auto\n");
+    return false;
+  }
+  if (options.arrayName && load.settings.sourceFormat != kTapsSourceAuto) {
+    std::fprintf(err, "tapsmith: --array needs --source-format auto\n");
+    return false;
+  }
+  return true;
 }
 
 // An option with a number (unsigned or real, as `target` wants); a value that
@@ -183,15 +208,15 @@ bool ParseResponseKind(Arguments& arguments, std::string_view option, ResponseKi
 
 int ParseDesign(Arguments& arguments, DesignRequest& request) {
   constexpr const char* kHertz = "a frequency in Hz";
-  TapsParseSettings loadSettings;
-  bool loadOptionGiven = false;
+  LoadOptions loadOptions;
   while (!arguments.Done()) {
     const std::string_view option = arguments.Take();
     bool ok = true;
-    const ParseOutcome loadOption = ParseLoadOption(arguments, option, loadSettings);
+    const ParseOutcome loadOption = ParseLoadOption(arguments, option, loadOptions);
     if (loadOption != ParseOutcome::kNotMine) {
       ok = loadOption == ParseOutcome::kTaken;
-      loadOptionGiven = true;
+    } else if (IsHelp(option)) {
+      return kHelpAsked;
     } else if (option == "--import") {
       ok = (request.importPath = arguments.Value(option, "a filter configuration file")) != nullptr;
     } else if (option == "--shape") {
@@ -233,7 +258,7 @@ int ParseDesign(Arguments& arguments, DesignRequest& request) {
         request.dataFormat = index;
       }
     } else if (option == "--load-taps") {
-      const char* path = arguments.Value(option, "a taps text file or -");
+      const char* path = arguments.Value(option, "a taps file or -");
       ok = path != nullptr;
       if (ok) {
         request.load.emplace();
@@ -290,10 +315,15 @@ int ParseDesign(Arguments& arguments, DesignRequest& request) {
     if (!ok) return kExitUsageError;
   }
   if (request.load) {
-    request.load->settings = loadSettings;
-  } else if (loadOptionGiven) {
+    if (!ResolveLoadOptions(loadOptions, *request.load, arguments.Err())) return kExitUsageError;
+    if (request.importPath && std::strcmp(request.importPath, "-") == 0 && std::strcmp(request.load->path, "-") == 0) {
+      std::fprintf(arguments.Err(), "tapsmith: --import - and --load-taps - cannot both read standard input\n");
+      return kExitUsageError;
+    }
+  } else if (loadOptions.any) {
     std::fprintf(arguments.Err(),
-                 "tapsmith: --source-format, --separator, --decimal-point and --available need --load-taps\n");
+                 "tapsmith: --source-format, --array, --separator, --decimal-point and --available need "
+                 "--load-taps\n");
     return kExitUsageError;
   }
   // Both ends finite is not enough: the points are spaced over to - from.
@@ -306,13 +336,16 @@ int ParseDesign(Arguments& arguments, DesignRequest& request) {
 }
 
 int ParseParseTaps(Arguments& arguments, ParseTapsRequest& request) {
+  LoadOptions loadOptions;
   while (!arguments.Done()) {
     const char* word = arguments.TakeRaw();
     const std::string_view option = word;
     bool ok = true;
-    const ParseOutcome loadOption = ParseLoadOption(arguments, option, request.load.settings);
+    const ParseOutcome loadOption = ParseLoadOption(arguments, option, loadOptions);
     if (loadOption != ParseOutcome::kNotMine) {
       ok = loadOption == ParseOutcome::kTaken;
+    } else if (IsHelp(option)) {
+      return kHelpAsked;
     } else if (option == "--data-format") {
       std::uint32_t index = 0;
       ok = ParseDataFormat(arguments, option, index);
@@ -336,7 +369,7 @@ int ParseParseTaps(Arguments& arguments, ParseTapsRequest& request) {
     std::fprintf(arguments.Err(), "tapsmith: parse-taps: missing FILE (or - for standard input)\n");
     return kExitUsageError;
   }
-  return kExitSuccess;
+  return ResolveLoadOptions(loadOptions, request.load, arguments.Err()) ? kExitSuccess : kExitUsageError;
 }
 
 // Help text that did not reach its reader (a full disk, a closed pipe) is a failure.
@@ -347,51 +380,6 @@ int Flushed(std::FILE* out, std::FILE* err) {
 }
 
 }  // namespace
-
-void PrintUsage(std::FILE* out) {
-  std::fprintf(out,
-               "usage: tapsmith design [SETTINGS] [OUTPUTS] | tapsmith parse-taps [PARSE OPTIONS] FILE|- | "
-               "tapsmith --help | --version\n");
-}
-
-void PrintHelp(std::FILE* out) {
-  std::fputs(
-      "Tapsmith, FIR filter designer.\n"
-      "\n"
-      "  tapsmith design [SETTINGS] [OUTPUTS]\n"
-      "  tapsmith parse-taps [PARSE OPTIONS] FILE|-\n"
-      "  tapsmith --help | --version\n"
-      "\n"
-      "SETTINGS start from the default filter, or from --import FILE.flt; each option replaces one field:\n"
-      "  --shape LABEL          filter shape, e.g. \"Low-pass\", \"Band-pass\", \"CIC-like for decimation\"\n"
-      "  --window LABEL         window function, e.g. \"Hamming\", \"Blackman (\xCE\xB1=0.16)\"\n"
-      "  --taps N               FIR size (2 to 10001; odd for the shapes that need it)\n"
-      "  --decimation R         CIC-like decimation (2 to 256)\n"
-      "  --fs HZ  --lower HZ  --upper HZ  --ramp DB_PER_OCTAVE\n"
-      "  --gain LINEAR | --gain-db DB\n"
-      "  --data-format LABEL    \"Floating point\" or \"1-bit integer\" ... \"32-bit integer\"\n"
-      "  --load-taps FILE|-     then take these taps (PARSE OPTIONS after it; --data-format after it\n"
-      "                         names the format the values are written in)\n"
-      "The fields bound each value and the designs clamp it; every change is reported on standard error.\n"
-      "\n"
-      "OUTPUTS run in the order given:\n"
-      "  --print-spec           the ten fields, key=value\n"
-      "  --print-taps           index, theoretical and actual value of each tap\n"
-      "  --exponential          print tap values in exponential form from here on\n"
-      "  --save-taps FILE INDEX save the taps in export format INDEX:\n"
-      "                         0 raw 64-bit float, 1 raw 32-bit float, 2 ADSP-21xx PM, 3 PM half length,\n"
-      "                         4 VisualDSP++, 5 VisualDSP++ half length, 6 VisualDSP++ Hilbert optimized,\n"
-      "                         7 text floating point, 8 text signed integer\n"
-      "  --export FILE.flt      write the filter configuration\n"
-      "  --response KIND        module, phase, aliasing or time; with --points P (1024), --from HZ (0),\n"
-      "                         --to HZ (fs/2) and --linear\n"
-      "\n"
-      "PARSE OPTIONS: --source-format text|c, --separator ';'|','|space|tab|line, --decimal-point .|,\n"
-      "  --available all|half|half+1, --data-format LABEL (default: the suggested one), --exponential\n"
-      "\n"
-      "Exit status: 0 done, 1 a file could not be read or written, 2 a usage error.\n",
-      out);
-}
 
 int RunCommandLine(int count, const char* const* arguments, const char* version, std::FILE* out, std::FILE* err) {
   if (count <= 0) {
@@ -411,11 +399,19 @@ int RunCommandLine(int count, const char* const* arguments, const char* version,
   if (command == "design") {
     DesignRequest request;
     const int status = ParseDesign(rest, request);
+    if (status == kHelpAsked) {
+      PrintDesignHelp(out);
+      return Flushed(out, err);
+    }
     return status != kExitSuccess ? status : RunDesign(request, out, err);
   }
   if (command == "parse-taps") {
     ParseTapsRequest request;
     const int status = ParseParseTaps(rest, request);
+    if (status == kHelpAsked) {
+      PrintParseTapsHelp(out);
+      return Flushed(out, err);
+    }
     return status != kExitSuccess ? status : RunParseTaps(request, out, err);
   }
   std::fprintf(err, "tapsmith: unknown command \"%s\"; expected design, parse-taps, --help or --version\n",

@@ -3,11 +3,12 @@
 //
 //   tapsmith design [SETTINGS] [OUTPUTS]
 //   tapsmith parse-taps [PARSE OPTIONS] FILE|-
-//   tapsmith --help | --version
+//   tapsmith --help | --version, tapsmith design --help, tapsmith parse-taps --help
 //
-// Exit status: 0 success, 1 an input could not be read or an output could not
-// be written (with the path and the system's reason), 2 a usage error (an
-// unknown option, a missing or malformed value, an unknown label).
+// Exit status: 0 success, 1 an input could not be read (a file with the
+// system's reason, or a taps file whose values are not all numbers, with the
+// line) or an output could not be written, 2 a usage error (an unknown
+// option, a missing or malformed value, an unknown label).
 #pragma once
 
 #include <cstdio>
@@ -23,5 +24,8 @@ int RunCommandLine(int count, const char* const* arguments, const char* version,
 
 void PrintUsage(std::FILE* out);
 void PrintHelp(std::FILE* out);
+// "tapsmith design --help" and "tapsmith parse-taps --help".
+void PrintDesignHelp(std::FILE* out);
+void PrintParseTapsHelp(std::FILE* out);
 
 }  // namespace tapsmith

@@ -1,11 +1,13 @@
 #include "app/command_line_output.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "runtime/file_object.h"
@@ -17,10 +19,7 @@ void WriteText(const TextString& text, std::FILE* out) {
   if (!text.Empty()) std::fwrite(text.CStr(), 1, text.Length(), out);
 }
 
-// The loader holds a text of at most 4 GiB - 1 bytes.
-constexpr std::size_t kMaxInputBytes = 0xFFFFFFFEu;
-
-bool ReadStream(int descriptor, ZoneVector<char>& bytes, int& error) {
+bool ReadStream(int descriptor, ZoneVector<char>& bytes, int& error, std::size_t limit) {
   char block[65536];
   while (true) {
     const ssize_t got = ::read(descriptor, block, sizeof block);
@@ -30,7 +29,7 @@ bool ReadStream(int descriptor, ZoneVector<char>& bytes, int& error) {
       return false;
     }
     if (got == 0) return true;
-    if (bytes.size() + static_cast<std::size_t>(got) > kMaxInputBytes) {
+    if (bytes.size() + static_cast<std::size_t>(got) > limit) {
       error = EFBIG;
       return false;
     }
@@ -40,19 +39,24 @@ bool ReadStream(int descriptor, ZoneVector<char>& bytes, int& error) {
 
 }  // namespace
 
-bool ReadInput(const char* path, ZoneVector<char>& bytes, int& error) {
+bool IsStream(const char* path) {
+  if (std::strcmp(path, "-") == 0) return true;
+  struct stat info;
+  return ::stat(path, &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode));
+}
+
+bool ReadInput(const char* path, ZoneVector<char>& bytes, int& error, std::size_t limit) {
   bytes.clear();
-  if (std::strcmp(path, "-") == 0) return ReadStream(STDIN_FILENO, bytes, error);
+  if (std::strcmp(path, "-") == 0) return ReadStream(STDIN_FILENO, bytes, error, limit);
   // A pipe or a device, e.g. a shell's process substitution, has no size to
   // read up to: it is read to its end instead.
-  struct stat info;
-  if (::stat(path, &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode))) {
+  if (IsStream(path)) {
     const int descriptor = ::open(path, O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) {
       error = errno;
       return false;
     }
-    const bool read = ReadStream(descriptor, bytes, error);
+    const bool read = ReadStream(descriptor, bytes, error, limit);
     ::close(descriptor);
     return read;
   }
@@ -62,7 +66,7 @@ bool ReadInput(const char* path, ZoneVector<char>& bytes, int& error) {
     return false;
   }
   const std::uint64_t size = file.Size();
-  if (size > kMaxInputBytes) {
+  if (size > limit) {
     error = EFBIG;
     return false;
   }
@@ -73,6 +77,37 @@ bool ReadInput(const char* path, ZoneVector<char>& bytes, int& error) {
     return false;
   }
   return true;
+}
+
+ScratchFolder::~ScratchFolder() {
+  if (folder_.Empty()) return;
+  if (DIR* folder = ::opendir(folder_.CStr())) {
+    while (const dirent* entry = ::readdir(folder)) {
+      const std::string_view name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      ::unlink(Formatted("%s/%s", folder_.CStr(), entry->d_name).CStr());
+    }
+    ::closedir(folder);
+  }
+  ::rmdir(folder_.CStr());
+}
+
+const char* ScratchFolder::PathOf(const char* name) {
+  if (folder_.Empty()) {
+    const char* base = std::getenv("TMPDIR");
+    TextString pattern = Formatted("%s/tapsmith-XXXXXX", base && base[0] == '/' ? base : "/tmp");
+    if (!::mkdtemp(pattern.Data())) return nullptr;
+    folder_ = pattern;
+  }
+  path_ = Formatted("%s/%s", folder_.CStr(), name);
+  return path_.CStr();
+}
+
+bool WriteTapsToStream(std::FILE* out, std::uint32_t formatIndex, const double* taps, std::uint32_t count,
+                       const TapsExportOptions& options) {
+  TextString bytes;
+  if (!WriteTapsExport(formatIndex, bytes, taps, count, options)) return false;
+  return std::fwrite(bytes.Data(), 1, bytes.Length(), out) == bytes.Length();
 }
 
 void PrintSpecification(const FilterSpecification& specification, std::FILE* out) {

@@ -3,6 +3,7 @@
 // the specification, the taps and the response curves.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -15,9 +16,41 @@
 
 namespace tapsmith {
 
+// The largest input the loader holds: 4 GiB - 1 bytes.
+inline constexpr std::size_t kMaxInputBytes = 0xFFFFFFFEu;
+
 // Reads a whole file, or standard input for "-", a pipe or a device to its
-// end. On failure returns false with the system's error number.
-bool ReadInput(const char* path, ZoneVector<char>& bytes, int& error);
+// end, of at most `limit` bytes (EFBIG beyond). On failure returns false with
+// the system's error number.
+bool ReadInput(const char* path, ZoneVector<char>& bytes, int& error, std::size_t limit = kMaxInputBytes);
+
+// True for "-" (standard input or output) and for a path naming a pipe or a
+// character device, which are read and written as streams.
+bool IsStream(const char* path);
+
+// A private folder for files that the configuration file layer must find by
+// name: made on demand under $TMPDIR (else /tmp) and removed with everything
+// in it when the object goes.
+class ScratchFolder {
+ public:
+  ScratchFolder() = default;
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  ~ScratchFolder();
+
+  // The path of `name` inside the folder, which is made first; null with
+  // errno set when it cannot be.
+  const char* PathOf(const char* name);
+
+ private:
+  TextString folder_;
+  TextString path_;
+};
+
+// Writes the taps in export format `formatIndex` to a stream (standard
+// output for "-"); false when they could not all be written.
+bool WriteTapsToStream(std::FILE* out, std::uint32_t formatIndex, const double* taps, std::uint32_t count,
+                       const TapsExportOptions& options);
 
 // The ten fields, one "key=value" line each, floats with 17 significant digits.
 void PrintSpecification(const FilterSpecification& specification, std::FILE* out);

@@ -18,7 +18,7 @@ enum class ResponseKind { kModule, kPhase, kAliasing, kTime };
 struct OutputStep {
   enum class Kind { kPrintSpec, kPrintTaps, kExponential, kSaveTaps, kExport, kResponse };
   Kind kind;
-  const char* path = nullptr;
+  const char* path = nullptr;  // "-" is standard output
   std::uint32_t formatIndex = 0;
   ResponseKind response = ResponseKind::kModule;
 };
@@ -32,12 +32,13 @@ struct ResponseOptions {
 
 struct LoadRequest {
   const char* path = nullptr;  // "-" is standard input
-  TapsParseSettings settings;
+  TapsParseSettings settings{kTapsSourceAuto};
+  const char* arrayName = nullptr;          // Auto: the sequence to take; the largest unless given
   std::optional<std::uint32_t> dataFormat;  // the parser's suggestion unless given
 };
 
 struct DesignRequest {
-  const char* importPath = nullptr;
+  const char* importPath = nullptr;  // "-" is standard input
   std::optional<std::uint32_t> shapeIndex;
   std::optional<std::uint32_t> windowIndex;
   std::optional<std::uint32_t> firSize;

@@ -7,7 +7,7 @@ namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
 
-// e^(-2 pi i numerator/denominator) (denominator a multiple of 8), with the
+// e^(-2 pi i numerator/denominator) (denominator a multiple of 4), with the
 // angle brought into [0, pi/4] by exact symmetries first, so that every
 // entry is within about an ulp of the true root.
 void RootOfUnity(uint64_t numerator, uint64_t denominator, double* out) {
@@ -49,41 +49,74 @@ const DoubleFftKernels* DoubleFftKernelsFor(IsaLevel level) {
   }
 }
 
-std::size_t DoubleFftTwiddleEntries(uint32_t log2) {
-  const std::size_t n = std::size_t(1) << log2;
-  std::size_t entries = 0, block = n;
-  if ((log2 - 2) % 2) {
-    entries += n / 2;
-    block = n / 2;
-  }
-  for (; block >= 16; block /= 4) entries += 3 * (block / 4);
-  return entries;
+bool DoubleFftSizeValid(uint32_t size) {
+  if (size < kDoubleFftMinSize || size > kDoubleFftMaxSize) return false;
+  const uint32_t power = size % 3 == 0 ? size / 3 : size;
+  return (power & (power - 1)) == 0 && power >= kDoubleFftBaseSize;
 }
 
-void FillDoubleFftTwiddles(double* twiddles, uint32_t log2) {
-  const uint64_t n = uint64_t(1) << log2;
-  uint64_t block = n;
-  double* out = twiddles;
-  if ((log2 - 2) % 2) {
-    for (uint64_t j = 0; j < n / 2; ++j, out += 2) RootOfUnity(j, n, out);
-    block = n / 2;
-  }
-  for (; block >= 16; block /= 4) {
-    const uint64_t q = block / 4;
-    for (uint64_t power = 1; power <= 3; ++power) {
-      for (uint64_t j = 0; j < q; ++j, out += 2) RootOfUnity(power * j, block, out);
+uint32_t DoubleFftSizeAtLeast(uint64_t count) {
+  for (uint64_t power = kDoubleFftBaseSize; power <= kDoubleFftMaxSize; power *= 2) {
+    for (uint64_t size : {power, 3 * power / 2}) {  // 2^k, then 3 x 2^(k-1)
+      if (size >= count && DoubleFftSizeValid(static_cast<uint32_t>(size))) return static_cast<uint32_t>(size);
     }
+  }
+  return 0;
+}
+
+std::size_t DoubleFftTwiddleCount(uint32_t size) {
+  std::size_t count = 0, block = size;
+  if (block % 3 == 0) {
+    block /= 3;
+    count += 4 * (block + kDoubleFftPad);
+  }
+  uint32_t stages = 0;
+  for (std::size_t b = block; b > kDoubleFftBaseSize; b /= 2) ++stages;
+  if (stages % 2) {
+    count += 2 * (block / 2 + kDoubleFftPad);
+    block /= 2;
+  }
+  for (; block >= 4 * kDoubleFftBaseSize; block /= 4) count += 6 * (block / 4 + kDoubleFftPad);
+  return count;
+}
+
+void FillDoubleFftTwiddles(double* twiddles, uint32_t size) {
+  double* out = twiddles;
+  double root[2];
+  // A run of Re and one of Im of W_denominator^(power j), j < count, padded.
+  auto runs = [&](uint64_t count, uint64_t power, uint64_t denominator) {
+    for (uint64_t j = 0; j < count; ++j) {
+      RootOfUnity(power * j, denominator, root);
+      out[j] = root[0];
+      out[count + kDoubleFftPad + j] = root[1];
+    }
+    for (uint64_t k = 0; k < kDoubleFftPad; ++k) out[count + k] = out[2 * count + kDoubleFftPad + k] = 0.0;
+    out += 2 * (count + kDoubleFftPad);
+  };
+  uint64_t block = size;
+  if (block % 3 == 0) {
+    for (uint64_t power = 1; power <= 2; ++power) runs(block / 3, power, block);
+    block /= 3;
+  }
+  uint32_t stages = 0;
+  for (uint64_t b = block; b > kDoubleFftBaseSize; b /= 2) ++stages;
+  if (stages % 2) {
+    runs(block / 2, 1, block);
+    block /= 2;
+  }
+  for (; block >= 4 * kDoubleFftBaseSize; block /= 4) {
+    for (uint64_t power = 1; power <= 3; ++power) runs(block / 4, power, block);
   }
 }
 
 DoubleFft::DoubleFft() : kernels_(HighestIsaVariant(&DoubleFftKernelsFor)) {}
 
-bool DoubleFft::SetSize(uint32_t log2) {
-  if (log2 == log2_) return true;
-  if (log2 < kDoubleFftMinLog2 || log2 > kDoubleFftMaxLog2) return false;
-  twiddles_.resize(2 * DoubleFftTwiddleEntries(log2));
-  FillDoubleFftTwiddles(twiddles_.data(), log2);
-  log2_ = log2;
+bool DoubleFft::SetSize(uint32_t size) {
+  if (!DoubleFftSizeValid(size)) return false;
+  if (size == size_) return true;
+  twiddles_.resize(DoubleFftTwiddleCount(size));
+  FillDoubleFftTwiddles(twiddles_.data(), size);
+  size_ = size;
   return true;
 }
 

@@ -10,18 +10,17 @@ constexpr double kTwoPi = 6.283185307179586;
 }  // namespace
 
 ResponseMethod ResponseEvaluator::Choose(uint32_t foldedCount, uint32_t points) {
-  // Below this many folded taps the direct sums take well under a millisecond
-  // at any width, and a chirp-z transform at a new range or tap count (its
-  // tables built: sin and cos per chirp value) would cost up to twice as much.
-  constexpr uint32_t kShortest = 128;
-  const uint32_t log2 = ChirpZTransform::TransformLog2(foldedCount, points);
-  if (foldedCount < kShortest || log2 == 0) return ResponseMethod::kDirect;
-  // Costs in nanoseconds as measured on this project's reference machine
-  // (bench/response_methods): the direct sums about 80 per point (the step
-  // constants) and 0.5 per tap and point; the chirp-z transform with its
-  // tables kept about 2.4 per value of its FFT length and stage.
+  // Below this many steps either method takes a few microseconds.
+  constexpr uint64_t kSmallest = 4096;
+  const uint32_t size = ChirpZTransform::TransformSize(foldedCount, points);
+  if (uint64_t(foldedCount) * points < kSmallest || size == 0) return ResponseMethod::kDirect;
+  // Costs in nanoseconds as measured by bench/response_methods: the direct
+  // sums about 80 per point (its step constants) and 0.5 per tap and point;
+  // the chirp-z transform with its tables kept about 2.4 per value of its FFT
+  // length and log2 of it. (At a new range or tap count the transform builds
+  // its tables first, about as costly as the direct sums' step constants.)
   const double direct = 80.0 * points + 0.5 * double(foldedCount) * points;
-  const double chirp = 2.4 * double(uint64_t(1) << log2) * log2;
+  const double chirp = 2.4 * size * std::log2(double(size));
   return chirp < direct ? ResponseMethod::kChirpZ : ResponseMethod::kDirect;
 }
 

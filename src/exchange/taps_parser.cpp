@@ -57,18 +57,6 @@ unsigned HighestBitOfRounded(double value) {
   return bit;
 }
 
-void ExpandHalf(ZoneVector<double>& values, std::uint32_t available) {
-  const std::size_t count = values.size();
-  if (count == 0) return;
-  if (available == kTapsAvailableHalf) {
-    values.reserve(2 * count);
-    for (std::size_t i = count; i-- > 0;) values.push_back(values[i]);
-  } else if (available == kTapsAvailableHalfPlusOne) {
-    values.reserve(2 * count - 1);
-    for (std::size_t i = count - 1; i-- > 0;) values.push_back(values[i]);
-  }
-}
-
 template <std::size_t Count>
 std::uint32_t ResolveChoice(const char* const (&labels)[Count], std::string_view text) {
   for (std::uint32_t i = 0; i < Count; ++i) {
@@ -85,14 +73,14 @@ std::string_view LabelOfChoice(const char* const (&labels)[Count], std::uint32_t
 }  // namespace
 
 TapsParseSettings TapsParseSettingsFromLabels(const TapsParseLabels& labels) {
-  return {ResolveChoice(kTapsSourceFormatLabels, labels.sourceFormat),
+  return {ResolveChoice(kTapsSourceFormatWithAutoLabels, labels.sourceFormat),
           ResolveChoice(kTapsSeparatorLabels, labels.separator),
           ResolveChoice(kTapsDecimalPointLabels, labels.decimalPoint),
           ResolveChoice(kTapsAvailableLabels, labels.available)};
 }
 
 TapsParseLabels TapsParseLabelsOf(const TapsParseSettings& settings) {
-  return {LabelOfChoice(kTapsSourceFormatLabels, settings.sourceFormat),
+  return {LabelOfChoice(kTapsSourceFormatWithAutoLabels, settings.sourceFormat),
           LabelOfChoice(kTapsSeparatorLabels, settings.separator),
           LabelOfChoice(kTapsDecimalPointLabels, settings.decimalPoint),
           LabelOfChoice(kTapsAvailableLabels, settings.available)};
@@ -140,14 +128,30 @@ void ParseTaps(std::string_view text, const TapsParseSettings& settings, TapsPar
     if (position == size) break;
   }
 
+  result.suggestedDataFormat = decimalPointSeen ? 0 : SuggestedIntegerWidth(values.data(), values.size());
+
+  ExpandHalfTaps(values, settings.available);
+}
+
+std::uint32_t SuggestedIntegerWidth(const double* values, std::size_t count) {
   unsigned highestBit = 0;
-  for (const double value : values) {
-    const unsigned bit = HighestBitOfRounded(value);
+  for (std::size_t i = 0; i < count; ++i) {
+    const unsigned bit = HighestBitOfRounded(values[i]);
     if (bit > highestBit) highestBit = bit;
   }
-  result.suggestedDataFormat = decimalPointSeen ? 0 : (highestBit + 2 > 32 ? 32 : highestBit + 2);
+  return highestBit + 2 > 32 ? 32 : highestBit + 2;
+}
 
-  ExpandHalf(values, settings.available);
+void ExpandHalfTaps(ZoneVector<double>& values, std::uint32_t available) {
+  const std::size_t count = values.size();
+  if (count == 0) return;
+  if (available == kTapsAvailableHalf) {
+    values.reserve(2 * count);
+    for (std::size_t i = count; i-- > 0;) values.push_back(values[i]);
+  } else if (available == kTapsAvailableHalfPlusOne) {
+    values.reserve(2 * count - 1);
+    for (std::size_t i = count - 1; i-- > 0;) values.push_back(values[i]);
+  }
 }
 
 double TapsScaleFactor(std::uint32_t dataFormat) {

@@ -15,11 +15,16 @@ namespace tapsmith {
 
 // Selector entries of the four parse choices; the index is the setting.
 inline constexpr const char* kTapsSourceFormatLabels[] = {"Text", "C/C++"};
+// The source formats with "Auto" as a third entry, for a selector that offers
+// it: it comes after the two original formats, so a stored index or label of
+// those keeps its meaning. "Auto" is read by ReadTapsAuto (through TapsLoad),
+// not by ParseTaps.
+inline constexpr const char* kTapsSourceFormatWithAutoLabels[] = {"Text", "C/C++", "Auto"};
 inline constexpr const char* kTapsSeparatorLabels[] = {";", ",", "SPACE", "TAB", "CR or LF"};
 inline constexpr const char* kTapsDecimalPointLabels[] = {".", ","};
 inline constexpr const char* kTapsAvailableLabels[] = {"All", "Half", "Half+1"};
 
-enum TapsSourceFormat : std::uint32_t { kTapsSourceText = 0, kTapsSourceCpp = 1 };
+enum TapsSourceFormat : std::uint32_t { kTapsSourceText = 0, kTapsSourceCpp = 1, kTapsSourceAuto = 2 };
 enum TapsSeparator : std::uint32_t {
   kTapsSeparatorSemicolon = 0,
   kTapsSeparatorComma = 1,
@@ -46,8 +51,8 @@ struct TapsParseResult {
 };
 
 // The four choices as the settings store keeps them: each as the text of its
-// selector entry. A text that names no entry gives entry 0, so an empty store
-// gives "Text", ";", "." and "All".
+// selector entry ("Auto" included). A text that names no entry gives entry 0,
+// so an empty store gives "Text", ";", "." and "All".
 struct TapsParseLabels {
   std::string_view sourceFormat;
   std::string_view separator;
@@ -62,10 +67,20 @@ TapsParseLabels TapsParseLabelsOf(const TapsParseSettings& settings);
 // initialiser (after the first "=", after the first "{", before the first "}").
 std::string_view StripCppDeclaration(std::string_view text);
 
-// Parses `text`; out-of-range settings count as their entry 0. In "C/C++" mode
-// the declaration is stripped first and the separator and decimal point are
-// forced to "," and ".".
+// Parses `text` in the "Text" or "C/C++" format ("Auto" and out-of-range
+// settings count as their entry 0). In "C/C++" mode the declaration is
+// stripped first and the separator and decimal point are forced to "," and
+// ".".
 void ParseTaps(std::string_view text, const TapsParseSettings& settings, TapsParseResult& result);
+
+// The integer width that holds every value with its sign: the highest set
+// bit of round(|v|) (halves up, low 32 bits) plus 2, at most 32; 2 for none.
+std::uint32_t SuggestedIntegerWidth(const double* values, std::size_t count);
+
+// "Half": appends the values in reverse order (2n values); "Half+1": appends
+// all but the last in reverse order (2n - 1 values, the last one the
+// centre); "All" or no values: nothing.
+void ExpandHalfTaps(ZoneVector<double>& values, std::uint32_t available);
 
 // Scale of a source value written in data format `dataFormat` to the filter's
 // range (full scale 1.0): 1 for floating point, 2^-(k-1) for a k-bit integer.

@@ -65,7 +65,8 @@ TEST(CommandLine, UsageErrorsExitTwoWithOneLine) {
       {{"design", "--fs", "8k"}, "--fs: expected a sampling rate in Hz, got \"8k\""},
       {{"design", "--upper", "nan"}, "--upper: expected"},
       {{"design", "--lower", "+-300"}, "--lower: expected a frequency in Hz, got \"+-300\""},
-      {{"design", "--window", "Blackman"}, "--window: expected a window function"},
+      {{"design", "--window", "Kaiser"}, "--window: expected a window function: \"Rectangular\""},
+      {{"design", "--shape", "pass"}, "--shape: expected a filter shape"},
       {{"design", "--data-format", "16 bit"}, "--data-format: expected a data format"},
       {{"design", "--response", "magnitude"}, "--response: expected module, phase, aliasing or time"},
       {{"design", "--points", "0"}, "--points: expected a number of points"},
@@ -73,6 +74,10 @@ TEST(CommandLine, UsageErrorsExitTwoWithOneLine) {
        "--to: expected a frequency less than 1.7e308 Hz from --from, got \"1e+308\""},
       {{"design", "--save-taps", "x.dat"}, "--save-taps: missing value"},
       {{"design", "--separator", ";"}, "need --load-taps"},
+      {{"design", "--array", "h"}, "need --load-taps"},
+      {{"parse-taps", "--array", "h", "--source-format", "text", "a"}, "--array needs --source-format auto"},
+      {{"parse-taps", "--source-format", "auto", "--separator", "tab", "a"}, "belong to --source-format text"},
+      {{"design", "--import", "-", "--load-taps", "-"}, "cannot both read standard input"},
       {{"parse-taps"}, "missing FILE"},
       {{"parse-taps", "a", "b"}, "expected one FILE"},
       {{"parse-taps", "--available", "third", "a"}, "--available: expected all, half or half+1"},
@@ -266,6 +271,175 @@ TEST(CommandLine, ResponseRows) {
   EXPECT_EQ(time.out, "0\t0\n1\t0\n2\t0.5\n3\t0\n");
   const Outcome centred = Tapsmith({"design", "--taps", "3", "--response", "time"});
   EXPECT_EQ(centred.out.substr(0, 3), "-1\t");
+}
+
+std::string TemporaryFile(const std::string& text) {
+  char path[] = "/tmp/tapsmith-taps-XXXXXX";
+  const int descriptor = mkstemp(path);
+  if (descriptor < 0) return {};
+  const ssize_t written = write(descriptor, text.data(), text.size());
+  close(descriptor);
+  return written == static_cast<ssize_t>(text.size()) ? path : "";
+}
+
+std::string Line(const std::string& text, const std::string& start) {
+  const std::size_t at = text.find("\n" + start);
+  if (at == std::string::npos) return text.substr(0, text.find('\n'));
+  return text.substr(at + 1, text.find('\n', at + 1) - at - 1);
+}
+
+TEST(CommandLine, LabelsMatchInAnyCaseAndSpacingAndByTheirPlainForms) {
+  struct Case {
+    const char* option;
+    const char* given;
+    const char* field;  // the --print-spec line it must give
+  };
+  const Case cases[] = {
+      {"--shape", "lowpass", "Filter shape=Low-pass"},
+      {"--shape", "band-pass", "Filter shape=Band-pass"},
+      {"--shape", "BAND PASS", "Filter shape=Band-pass"},
+      {"--shape", "cic-like for decimation", "Filter shape=CIC-like for decimation"},
+      {"--window", "blackman", "Window function=Blackman (\xCE\xB1=0.16)"},
+      {"--window", "Blackman (a=0.16)", "Window function=Blackman (\xCE\xB1=0.16)"},
+      {"--window", "Blackman (\xCE\xB1=0.16)", "Window function=Blackman (\xCE\xB1=0.16)"},
+      {"--window", "blackman-harris", "Window function=Blackman-Harris"},
+      {"--window", "hann", "Window function=Hann (Hanning)"},
+      {"--window", "Hanning", "Window function=Hann (Hanning)"},
+      {"--window", "bartlett", "Window function=Triangular (Bartlett)"},
+      {"--data-format", "16 bit integer", "Data format=16-bit integer"},
+      {"--data-format", "floating-point", "Data format=Floating point"},
+  };
+  for (const Case& c : cases) {
+    const Outcome run = Tapsmith({"design", c.option, c.given, "--print-spec"});
+    EXPECT_EQ(run.status, kExitSuccess) << c.given << ": " << run.err;
+    EXPECT_NE(run.out.find(std::string(c.field) + "\n"), std::string::npos) << c.given << ": " << run.out;
+  }
+  const std::string taps = TemporaryFile("1\t2\n");
+  const Outcome choices = Tapsmith({"parse-taps", "--separator", "TAB", "--available", "Half+1", taps.c_str()});
+  EXPECT_EQ(choices.status, kExitSuccess) << choices.err;
+  EXPECT_EQ(std::count(choices.out.begin(), choices.out.end(), '\n'), 4);  // suggestion and 3 taps
+  unlink(taps.c_str());
+}
+
+TEST(CommandLine, EachCommandHasItsHelp) {
+  const Outcome design = Tapsmith({"design", "--taps", "5", "--help"});
+  EXPECT_EQ(design.status, kExitSuccess);
+  EXPECT_EQ(design.out.rfind("usage: tapsmith design [SETTINGS] [OUTPUTS]\n", 0), 0u) << design.out;
+  EXPECT_NE(design.out.find("--save-taps FILE INDEX"), std::string::npos);
+  const Outcome parse = Tapsmith({"parse-taps", "-h"});
+  EXPECT_EQ(parse.status, kExitSuccess);
+  EXPECT_EQ(parse.out.rfind("usage: tapsmith parse-taps", 0), 0u) << parse.out;
+  EXPECT_NE(parse.out.find("--array NAME"), std::string::npos);
+  EXPECT_EQ(parse.out.find("--save-taps"), std::string::npos);
+}
+
+TEST(CommandLine, DashWritesToStandardOutput) {
+  ASSERT_NE(access("-", F_OK), 0) << "a file named - is in the way";
+  const Outcome taps = Tapsmith({"design", "--shape", "None", "--taps", "3", "--gain", "0.5", "--data-format",
+                                 "8-bit integer", "--save-taps", "-", "8", "--print-spec"});
+  ASSERT_EQ(taps.status, kExitSuccess) << taps.err;
+  // The export, then the printed specification, in the order given.
+  EXPECT_EQ(taps.out.substr(0, 19), "0\n63\n0\nFilter shape");
+  const Outcome configuration = Tapsmith({"design", "--shape", "Hilbert", "--export", "-"});
+  ASSERT_EQ(configuration.status, kExitSuccess) << configuration.err;
+  EXPECT_EQ(configuration.out.rfind("[Main]", 0), 0u) << configuration.out;
+  EXPECT_NE(configuration.out.find("Filter shape=Hilbert"), std::string::npos) << configuration.out;
+  EXPECT_NE(access("-", F_OK), 0) << "a file named - was written";
+}
+
+TEST(CommandLine, DesignWithoutOutputsPrintsTheTaps) {
+  const std::vector<const char*> design = {"design", "--shape", "None", "--taps", "3", "--gain", "0.5"};
+  std::vector<const char*> printed = design;
+  printed.push_back("--print-taps");
+  const Outcome run = Tapsmith(design);
+  EXPECT_EQ(run.status, kExitSuccess);
+  EXPECT_EQ(run.out, "0\t0.00000000\t0.00000000\n1\t0.50000000\t0.50000000\n2\t0.00000000\t0.00000000\n");
+  EXPECT_EQ(run.out, Tapsmith(printed).out);
+  std::vector<const char*> exponential = design;
+  exponential.push_back("--exponential");
+  EXPECT_EQ(Tapsmith(exponential).out.substr(0, 15), "0\t0.000000e+000");
+}
+
+TEST(CommandLine, ASuggestedDataFormatReplacingAGivenOneIsReported) {
+  const std::string taps = TemporaryFile("16384;-8192\n");
+  const Outcome replaced =
+      Tapsmith({"design", "--data-format", "8-bit integer", "--load-taps", taps.c_str(), "--print-spec"});
+  EXPECT_EQ(replaced.status, kExitSuccess) << replaced.err;
+  EXPECT_NE(replaced.err.find("data format \"8-bit integer\" became \"16-bit integer\", the format the loaded taps "
+                              "suggest"),
+            std::string::npos)
+      << replaced.err;
+  EXPECT_NE(replaced.out.find("Data format=16-bit integer\n"), std::string::npos);
+  const Outcome kept = Tapsmith({"design", "--data-format", "16-bit integer", "--load-taps", taps.c_str()});
+  EXPECT_EQ(kept.err.find("became"), std::string::npos) << kept.err;
+  unlink(taps.c_str());
+}
+
+TEST(CommandLine, TapsAreReadInTheAutoFormatUnlessAnotherIsGiven) {
+  // A comment with a digit inside the initialiser: the original C/C++ format
+  // takes its 3 for the first tap, Auto skips it.
+  const std::string header = TemporaryFile(
+      "/* 2 filters */\nconst short h[] = { /* 3 */ 16384, -8192 };\nconst float g[] = { 0.5 };\n");
+  const Outcome automatic = Tapsmith({"parse-taps", header.c_str()});
+  EXPECT_EQ(automatic.status, kExitSuccess) << automatic.err;
+  EXPECT_EQ(automatic.out, "suggested: 16-bit integer\n0\t0.50000000\t16384\n1\t-0.25000000\t-8192\n");
+  EXPECT_NE(automatic.err.find(header + ":2: note: took the array \"h\" (line 2, 2 values), the largest of 2"),
+            std::string::npos)
+      << automatic.err;
+  const Outcome original = Tapsmith({"parse-taps", "--source-format", "c", header.c_str()});
+  EXPECT_EQ(Line(original.out, "0\t"), "0\t0.00018311\t3");  // 3 as a 15-bit integer
+  EXPECT_EQ(original.err, "");
+  const Outcome named = Tapsmith({"parse-taps", "--array", "g", header.c_str()});
+  EXPECT_EQ(named.out, "suggested: Floating point\n0\t0.50000000\t0.50000000\n");
+
+  const Outcome design = Tapsmith({"design", "--load-taps", header.c_str(), "--array", "g", "--print-spec"});
+  EXPECT_EQ(design.status, kExitSuccess) << design.err;
+  EXPECT_NE(design.out.find("FIR size=2\n"), std::string::npos) << design.out;  // one value, at least 2 taps
+
+  // A value that is not a number: nothing is printed or designed.
+  const std::string broken = TemporaryFile("float h[] = {\n 0.5,\n FOO };\n");
+  const Outcome failed = Tapsmith({"design", "--load-taps", broken.c_str(), "--print-spec"});
+  EXPECT_EQ(failed.status, kExitFileError);
+  EXPECT_EQ(failed.out, "");
+  EXPECT_NE(failed.err.find(broken + ":3: error: \"FOO\" is not a number"), std::string::npos) << failed.err;
+  EXPECT_EQ(Tapsmith({"parse-taps", broken.c_str()}).status, kExitFileError);
+  unlink(header.c_str());
+  unlink(broken.c_str());
+}
+
+// A configuration given as a pipe (a shell's process substitution) is read
+// as a stream; a socket is refused with its reason.
+TEST(CommandLine, ConfigurationIsImportedFromAStream) {
+  const Outcome exported = Tapsmith({"design", "--shape", "Hilbert", "--taps", "21", "--export", "-"});
+  ASSERT_EQ(exported.status, kExitSuccess) << exported.err;
+  char folder[] = "/tmp/tapsmith-cli-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string fifo = std::string(folder) + "/filter.flt";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&] {
+    const int descriptor = open(fifo.c_str(), O_WRONLY);
+    if (descriptor < 0) return;
+    EXPECT_EQ(write(descriptor, exported.out.data(), exported.out.size()),
+              static_cast<ssize_t>(exported.out.size()));
+    close(descriptor);
+  });
+  const Outcome imported = Tapsmith({"design", "--import", fifo.c_str(), "--print-spec"});
+  writer.join();
+  EXPECT_EQ(imported.status, kExitSuccess) << imported.err;
+  EXPECT_NE(imported.out.find("Filter shape=Hilbert\nWindow function"), std::string::npos) << imported.out;
+  EXPECT_NE(imported.out.find("FIR size=21\n"), std::string::npos) << imported.out;
+
+  const std::string socketPath = std::string(folder) + "/socket";
+  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address = {};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const Outcome refused = Tapsmith({"design", "--import", socketPath.c_str()});
+  EXPECT_EQ(refused.status, kExitFileError);
+  EXPECT_NE(refused.err.find("a socket is not a configuration file"), std::string::npos) << refused.err;
+  close(listener);
+  std::system(("rm -rf '" + std::string(folder) + "'").c_str());
 }
 
 TEST(CommandLine, HelpAndVersion) {

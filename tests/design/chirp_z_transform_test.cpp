@@ -23,10 +23,19 @@ std::vector<double> RandomValues(std::size_t count, uint32_t seed) {
   return std::vector<double>(values.begin(), values.end());
 }
 
-uint32_t Reverse(uint32_t index, uint32_t log2) {
+// Where a decimation in frequency leaves bin k of a size 2^b or 3 x 2^b:
+// a radix-3 step sends bin 3k' + r to block r, position k' (digit reversal),
+// then the bits of k' are reversed within the block.
+uint32_t Position(uint32_t k, uint32_t size) {
+  uint32_t offset = 0;
+  if (size % 3 == 0) {
+    size /= 3;
+    offset = (k % 3) * size;
+    k /= 3;
+  }
   uint32_t reversed = 0;
-  for (uint32_t bit = 0; bit < log2; ++bit) reversed |= ((index >> bit) & 1u) << (log2 - 1 - bit);
-  return reversed;
+  for (uint32_t bit = 1; bit < size; bit <<= 1) reversed = (reversed << 1) | ((k & bit) ? 1 : 0);
+  return offset + reversed;
 }
 
 // e^(-2 pi i k / n) with the exponent reduced exactly.
@@ -66,75 +75,113 @@ std::vector<const DoubleFftKernels*> Variants() {
   return variants;
 }
 
-TEST(DoubleFft, EveryVariantIsTheDftInBitReversedOrder) {
+// Split form: the n real parts, then the n imaginary parts.
+std::vector<double> Split(const std::vector<double>& interleaved) {
+  const std::size_t n = interleaved.size() / 2;
+  std::vector<double> split(2 * n);
+  for (std::size_t k = 0; k < n; ++k) {
+    split[k] = interleaved[2 * k];
+    split[n + k] = interleaved[2 * k + 1];
+  }
+  return split;
+}
+
+std::vector<double> Interleave(const std::vector<double>& split) {
+  const std::size_t n = split.size() / 2;
+  std::vector<double> interleaved(2 * n);
+  for (std::size_t k = 0; k < n; ++k) {
+    interleaved[2 * k] = split[k];
+    interleaved[2 * k + 1] = split[n + k];
+  }
+  return interleaved;
+}
+
+std::vector<double> Forward(const DoubleFftKernels& kernels, const DoubleFft& fft, const std::vector<double>& input) {
+  std::vector<double> data = Split(input);
+  const std::size_t n = data.size() / 2;
+  kernels.forward(data.data(), data.data() + n, fft.Size(), fft.Twiddles());
+  return Interleave(data);
+}
+
+std::vector<double> Convolve(const DoubleFftKernels& kernels, const DoubleFft& fft, const std::vector<double>& input,
+                             const std::vector<double>& filter) {
+  std::vector<double> spectrum = Split(filter), data = Split(input);
+  const std::size_t n = data.size() / 2;
+  kernels.forward(spectrum.data(), spectrum.data() + n, fft.Size(), fft.Twiddles());
+  kernels.convolve(data.data(), data.data() + n, spectrum.data(), spectrum.data() + n, fft.Size(), fft.Twiddles());
+  return Interleave(data);
+}
+
+constexpr uint32_t kSmallSizes[] = {16, 24, 32, 48, 64, 96, 128, 256, 384, 512, 1024, 1536, 2048, 3072};
+
+TEST(DoubleFft, EveryVariantIsTheDftInDigitReversedOrder) {
   ASSERT_NE(DoubleFftKernelsFor(IsaLevel::kPlain), nullptr);
-  for (uint32_t log2 = kDoubleFftMinLog2; log2 <= 11; ++log2) {
+  for (uint32_t size : kSmallSizes) {
     DoubleFft fft;
-    ASSERT_TRUE(fft.SetSize(log2));
-    const std::vector<double> input = RandomValues(2u << log2, log2);
+    ASSERT_TRUE(fft.SetSize(size));
+    const std::vector<double> input = RandomValues(2 * size, size);
     const std::vector<LongComplex> dft = Dft(input);
-    std::vector<LongComplex> expected(dft.size());
-    for (uint32_t k = 0; k < dft.size(); ++k) expected[Reverse(k, log2)] = dft[k];
+    std::vector<LongComplex> expected(size);
+    for (uint32_t k = 0; k < size; ++k) expected[Position(k, size)] = dft[k];
+    const double bound = 4e-16 * std::log2(double(size));
     for (const DoubleFftKernels* kernels : Variants()) {
-      std::vector<double> data = input;
-      kernels->forward(data.data(), log2, fft.Twiddles());
-      EXPECT_LT(Error(data, expected), 4e-16 * log2) << kernels->name << " 2^" << log2;
+      EXPECT_LT(Error(Forward(*kernels, fft, input), expected), bound) << kernels->name << " " << size;
     }
   }
 }
 
 TEST(DoubleFft, ConvolveIsTheCyclicConvolutionTimesTheSize) {
-  for (uint32_t log2 : {4u, 5u, 8u, 11u}) {
-    const uint32_t n = 1u << log2;
+  for (uint32_t size : kSmallSizes) {
     DoubleFft fft;
-    ASSERT_TRUE(fft.SetSize(log2));
-    const std::vector<double> input = RandomValues(2 * n, 3 * log2), filter = RandomValues(2 * n, 5 * log2);
-    std::vector<LongComplex> expected(n);
-    for (uint32_t i = 0; i < n; ++i) {
+    ASSERT_TRUE(fft.SetSize(size));
+    const std::vector<double> input = RandomValues(2 * size, 3 * size), filter = RandomValues(2 * size, 5 * size);
+    std::vector<LongComplex> expected(size);
+    for (uint32_t i = 0; i < size; ++i) {
       LongComplex sum = 0.0L;
-      for (uint32_t j = 0; j < n; ++j) {
-        const uint32_t k = (i + n - j) % n;
+      for (uint32_t j = 0; j < size; ++j) {
+        const uint32_t k = (i + size - j) % size;
         sum += LongComplex(input[2 * j], input[2 * j + 1]) * LongComplex(filter[2 * k], filter[2 * k + 1]);
       }
-      expected[i] = sum * static_cast<long double>(n);
+      expected[i] = sum * static_cast<long double>(size);
     }
+    const double bound = 8e-16 * std::log2(double(size));
     for (const DoubleFftKernels* kernels : Variants()) {
-      std::vector<double> spectrum = filter, data = input;
-      kernels->forward(spectrum.data(), log2, fft.Twiddles());
-      kernels->convolve(data.data(), spectrum.data(), log2, fft.Twiddles());
-      EXPECT_LT(Error(data, expected), 8e-16 * log2) << kernels->name << " 2^" << log2;
+      EXPECT_LT(Error(Convolve(*kernels, fft, input, filter), expected), bound) << kernels->name << " " << size;
     }
   }
 }
 
 // The largest sizes of a response evaluation, every variant against the plain one.
 TEST(DoubleFft, VariantsAgreeWithThePlainOneOnLargeSizes) {
-  for (uint32_t log2 : {14u, 15u, 17u}) {
+  for (uint32_t size : {12288u, 16384u, 1u << 17}) {
     DoubleFft fft;
-    ASSERT_TRUE(fft.SetSize(log2));
-    const std::vector<double> input = RandomValues(2u << log2, log2), filter = RandomValues(2u << log2, 7);
-    std::vector<double> plainSpectrum = filter, plain = input;
-    const DoubleFftKernels& reference = *DoubleFftKernelsFor(IsaLevel::kPlain);
-    reference.forward(plainSpectrum.data(), log2, fft.Twiddles());
-    reference.convolve(plain.data(), plainSpectrum.data(), log2, fft.Twiddles());
+    ASSERT_TRUE(fft.SetSize(size));
+    const std::vector<double> input = RandomValues(2 * size, size), filter = RandomValues(2 * size, 7);
+    const std::vector<double> plain = Convolve(*DoubleFftKernelsFor(IsaLevel::kPlain), fft, input, filter);
     std::vector<LongComplex> expected(plain.size() / 2);
     for (std::size_t i = 0; i < expected.size(); ++i) expected[i] = {plain[2 * i], plain[2 * i + 1]};
     for (const DoubleFftKernels* kernels : Variants()) {
-      std::vector<double> spectrum = filter, data = input;
-      kernels->forward(spectrum.data(), log2, fft.Twiddles());
-      kernels->convolve(data.data(), spectrum.data(), log2, fft.Twiddles());
-      EXPECT_LT(Error(data, expected), 1e-14) << kernels->name << " 2^" << log2;
+      EXPECT_LT(Error(Convolve(*kernels, fft, input, filter), expected), 1e-14) << kernels->name << " " << size;
     }
   }
 }
 
-TEST(DoubleFft, SizesOutsideTheRangeAreRefused) {
-  DoubleFft fft;
-  EXPECT_FALSE(fft.SetSize(kDoubleFftMinLog2 - 1));
-  EXPECT_FALSE(fft.SetSize(kDoubleFftMaxLog2 + 1));
-  EXPECT_EQ(fft.Size(), 0u);
-  EXPECT_TRUE(fft.SetSize(kDoubleFftMinLog2));
-  EXPECT_EQ(fft.Size(), 16u);
+TEST(DoubleFft, SizesArePowersOfTwoOrThreeTimesThemWithinTheRange) {
+  for (uint32_t size : {0u, 8u, 12u, 20u, 40u, 80u, 1000u, 3u << 23, 1u << 25}) {
+    EXPECT_FALSE(DoubleFftSizeValid(size)) << size;
+    DoubleFft fft;
+    EXPECT_FALSE(fft.SetSize(size)) << size;
+    EXPECT_EQ(fft.Size(), 0u);
+  }
+  for (uint32_t size : {16u, 24u, 48u, 1536u, 3u << 22, 1u << 24}) EXPECT_TRUE(DoubleFftSizeValid(size)) << size;
+  EXPECT_EQ(DoubleFftSizeAtLeast(1), 16u);
+  EXPECT_EQ(DoubleFftSizeAtLeast(17), 24u);
+  EXPECT_EQ(DoubleFftSizeAtLeast(25), 32u);
+  EXPECT_EQ(DoubleFftSizeAtLeast(2100), 3072u);
+  EXPECT_EQ(DoubleFftSizeAtLeast(6144), 6144u);
+  EXPECT_EQ(DoubleFftSizeAtLeast(6145), 8192u);
+  EXPECT_EQ(DoubleFftSizeAtLeast(1u << 24), 1u << 24);
+  EXPECT_EQ(DoubleFftSizeAtLeast((1u << 24) + 1), 0u);
 }
 
 // The exact fraction from the integer significand of `cycles`.
@@ -210,10 +257,11 @@ TEST(ChirpZTransform, MatchesTheDirectSums) {
 }
 
 TEST(ChirpZTransform, TooLongTransformsAreRefused) {
-  EXPECT_EQ(ChirpZTransform::TransformLog2(1, 1), kDoubleFftMinLog2);
-  EXPECT_EQ(ChirpZTransform::TransformLog2(10001, 1600), 14u);
-  EXPECT_EQ(ChirpZTransform::TransformLog2(1u << 23, (1u << 23) + 1), kDoubleFftMaxLog2);
-  EXPECT_EQ(ChirpZTransform::TransformLog2(1u << 23, (1u << 23) + 2), 0u);
+  EXPECT_EQ(ChirpZTransform::TransformSize(1, 1), kDoubleFftMinSize);
+  EXPECT_EQ(ChirpZTransform::TransformSize(5001, 1600), 8192u);
+  EXPECT_EQ(ChirpZTransform::TransformSize(5001, 4800), 12288u);
+  EXPECT_EQ(ChirpZTransform::TransformSize(1u << 23, (1u << 23) + 1), kDoubleFftMaxSize);
+  EXPECT_EQ(ChirpZTransform::TransformSize(1u << 23, (1u << 23) + 2), 0u);
   ChirpZTransform transform;
   EXPECT_FALSE(transform.Prepare(1u << 24, 1u << 24, 0.0, 1e-8));
 }

@@ -105,8 +105,7 @@ TEST(ResponseEvaluation, SplitEvaluationEqualsSingleThreadBitForBit) {
   const std::vector<double> taps = RandomTaps(count, 9);
   std::vector<double> re(points), im(points), oneRe(points), oneIm(points);
   EvaluateResponseSumsDirectly(taps.data(), count, 11025.0, 100.0, 7.0, points, re.data(), im.data());
-  for (IsaLevel variant : {IsaLevel::kAvx512, IsaLevel::kAvx, IsaLevel::kSse2,
-                                  IsaLevel::kPlain}) {
+  for (IsaLevel variant : {IsaLevel::kAvx512, IsaLevel::kAvx, IsaLevel::kSse2, IsaLevel::kPlain}) {
     if (EvaluateResponseSumsWith(variant, taps.data(), count, 11025.0, 100.0, 7.0, points, oneRe.data(),
                                  oneIm.data())) {
       break;  // the widest available one is what the dispatch uses
@@ -126,8 +125,7 @@ void EvaluateWithoutRoomForAThread() {
   std::vector<double> re(points), im(points), oneRe(points), oneIm(points);
   // The one-thread reference, without starting a thread (a finished thread's
   // stack would be kept for the next one).
-  for (IsaLevel variant : {IsaLevel::kAvx512, IsaLevel::kAvx, IsaLevel::kSse2,
-                                  IsaLevel::kPlain}) {
+  for (IsaLevel variant : {IsaLevel::kAvx512, IsaLevel::kAvx, IsaLevel::kSse2, IsaLevel::kPlain}) {
     if (EvaluateResponseSumsWith(variant, taps.data(), count, 11025.0, 100.0, 7.0, points, oneRe.data(),
                                  oneIm.data())) {
       break;

@@ -5,6 +5,8 @@
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 TAPSMITH=${TAPSMITH:?set TAPSMITH to the program}
+# Some checks run in a scratch folder: a relative path must still find the program.
+[[ $TAPSMITH == */* && $TAPSMITH != /* ]] && TAPSMITH=$PWD/$TAPSMITH
 FIXTURES=tests/fixtures/exchange
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
@@ -62,7 +64,8 @@ grep -qx "Filter amplitude=10000" "$WORK/out" || fail "80 dB did not give 10000"
 expect_status 2 "$TAPSMITH" design --bogus
 expect_status 2 "$TAPSMITH" design --taps
 expect_status 2 "$TAPSMITH" design --taps many
-expect_status 2 "$TAPSMITH" design --shape "Lowpass"
+expect_status 2 "$TAPSMITH" design --shape "Lowpas"
+grep -q '"Band-pass"' "$WORK/err" || fail "an unknown shape did not list the choices"
 expect_status 2 "$TAPSMITH" design --save-taps "$WORK/never.dat" 9
 expect_status 2 "$TAPSMITH" design --save-taps "$WORK/never.dat" 2 --fs
 [[ ! -e "$WORK/never.dat" ]] || fail "a usage error left an output behind"
@@ -100,14 +103,52 @@ expect_status 2 "$TAPSMITH" design --fs NaN
 grep -q -- "--fs: expected a sampling rate in Hz, got \"NaN\"" "$WORK/err" || fail "NaN: $(cat "$WORK/err")"
 expect_status 0 "$TAPSMITH" design --window "Blackman (α=0.16)" --shape Hilbert --print-spec
 grep -qx "Window function=Blackman (α=0.16)" "$WORK/out" || fail "the alpha label: $(cat "$WORK/out")"
-expect_status 2 "$TAPSMITH" design --window "Blackman (a=0.16)"
+expect_status 2 "$TAPSMITH" design --window "Kaiser"
 grep -q "Blackman (α=0.16)" "$WORK/err" || fail "the accepted window labels were not listed"
+# Labels in any case and spacing and in their plain forms.
+expect_status 0 "$TAPSMITH" design --window "Blackman (a=0.16)" --shape lowpass --print-spec
+grep -qx "Window function=Blackman (α=0.16)" "$WORK/out" || fail "the ASCII alpha label: $(cat "$WORK/out")"
+expect_status 0 "$TAPSMITH" design --shape band-pass --window hann --print-spec
+grep -qx "Filter shape=Band-pass" "$WORK/out" || fail "band-pass: $(cat "$WORK/out")"
+grep -qx "Window function=Hann (Hanning)" "$WORK/out" || fail "hann: $(cat "$WORK/out")"
 : >"$WORK/empty.txt"
 expect_status 0 "$TAPSMITH" design --load-taps "$WORK/empty.txt" --print-spec
 grep -q "no tap values" "$WORK/err" || fail "an empty taps file was not reported"
 grep -qx "Filter shape=Low-pass" "$WORK/out" || fail "an empty taps file changed the design"
 expect_status 1 "$TAPSMITH" design --export "$WORK/folder"
 grep -q "folder.*Is a directory" "$WORK/err" || fail "no reason for a folder as configuration file"
+
+# The Auto format is the default: a generated header whose comments hold
+# digits, with the array taken reported on standard error.
+expect_status 0 "$TAPSMITH" parse-taps "$FIXTURES/auto/q15_casts.h"
+head -1 "$WORK/out" | grep -qx "suggested: 16-bit integer" || fail "auto suggestion: $(head -1 "$WORK/out")"
+grep -q "^1	-0.00390625	-128$" "$WORK/out" || fail "auto values: $(cat "$WORK/out")"
+grep -q 'q15_casts.h:8: note: read the array "fir_q15": 9 values' "$WORK/err" || fail "auto report: $(cat "$WORK/err")"
+expect_status 0 "$TAPSMITH" parse-taps --array halfband - <"$FIXTURES/auto/two_filters.h"
+[[ $(grep -c . "$WORK/out") == 8 ]] || fail "--array halfband: $(cat "$WORK/out")"
+expect_status 1 "$TAPSMITH" design --load-taps "$FIXTURES/auto/undefined_macro.h" --save-taps "$WORK/never.dat" 7
+grep -q 'undefined_macro.h:5: error: "COEF_B" is not a number' "$WORK/err" || fail "no line for a macro: $(cat "$WORK/err")"
+[[ ! -e "$WORK/never.dat" ]] || fail "a taps file that cannot be read still gave an output"
+
+# "-" is standard output; a design without outputs prints its taps.
+(cd "$WORK" && "$TAPSMITH" design --shape "CIC-like for decimation" --decimation 4 --taps 10 --save-taps - 2) \
+  >"$WORK/stdout.dat" || fail "--save-taps - failed"
+cmp -s "$WORK/stdout.dat" "$FIXTURES/cic_r4_order3_pm.dat" || fail "--save-taps - differs from the expected file"
+[[ ! -e "$WORK/-" ]] || fail "--save-taps - created a file named -"
+expect_status 0 "$TAPSMITH" design --import "$FIXTURES/band_pass.flt" --export -
+head -1 "$WORK/out" | grep -qx "\[Main\]" || fail "--export -: $(head -3 "$WORK/out")"
+expect_status 0 "$TAPSMITH" design --taps 5
+[[ $(grep -c . "$WORK/out") == 5 ]] || fail "design without outputs: $(cat "$WORK/out")"
+
+# A configuration through a pipe, as a shell's process substitution gives it.
+expect_status 0 "$TAPSMITH" design --import <(cat "$FIXTURES/band_pass.flt") --print-spec
+cmp -s "$WORK/out" "$FIXTURES/band_pass_spec.txt" || fail "--import of a pipe: $(cat "$WORK/err")"
+
+# Each command's help.
+expect_status 0 "$TAPSMITH" design --help
+head -1 "$WORK/out" | grep -q "^usage: tapsmith design" || fail "design --help: $(head -1 "$WORK/out")"
+expect_status 0 "$TAPSMITH" parse-taps --help
+head -1 "$WORK/out" | grep -q "^usage: tapsmith parse-taps" || fail "parse-taps --help: $(head -1 "$WORK/out")"
 
 if ((failures > 0)); then
   echo "$failures command line check(s) failed"
