@@ -203,8 +203,10 @@ bool CExpression::Number(const CToken& token, CValue& value) {
   value = CValue();
   if (literal.isFloat) {
     value.isFloat = true;
-    value.real = literal.floatSuffix ? static_cast<double>(static_cast<float>(literal.real)) : literal.real;
-    if (std::isinf(value.real)) return Fail(token, "\"%s\" is too large for a float", text);
+    value.real = literal.real;
+    if (literal.floatSuffix && !RoundToFloat(literal.real, value.real)) {
+      return Fail(token, "\"%s\" is too large for a float", text);
+    }
     return true;
   }
   if (literal.integer > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {

@@ -1,6 +1,7 @@
 #include "exchange/taps_auto_c_types.h"
 
 #include <cmath>
+#include <limits>
 
 namespace tapsmith {
 namespace {
@@ -161,6 +162,12 @@ CNumberType NumberTypeOfWords(const std::string_view* words, std::size_t count, 
   return {};
 }
 
+bool RoundToFloat(double value, double& rounded) {
+  if (std::fabs(value) > std::numeric_limits<float>::max()) return false;
+  rounded = static_cast<float>(value);
+  return true;
+}
+
 CConversion ConvertToNumberType(CValue& value, const CNumberType& type) {
   switch (type.kind) {
     case CNumberKind::kNone:
@@ -173,8 +180,8 @@ CConversion ConvertToNumberType(CValue& value, const CNumberType& type) {
       return CConversion::kExact;
     case CNumberKind::kFloat: {
       const double wide = value.AsDouble();
-      const float narrow = static_cast<float>(wide);
-      if (std::isinf(narrow) && !std::isinf(wide)) return CConversion::kOutOfRange;
+      double narrow = 0.0;
+      if (!RoundToFloat(wide, narrow)) return CConversion::kOutOfRange;
       value.real = narrow;
       value.isFloat = true;
       return narrow == wide ? CConversion::kExact : CConversion::kRounded;

@@ -50,6 +50,10 @@ CNumberType NumberTypeOfWords(const std::string_view* words, std::size_t count, 
 // "unsigned" or "const" and the known names), so "(q15_t)" is read as a cast.
 bool IsTypeKeyword(std::string_view word);
 
+// `value` as a single-precision float; false when it lies beyond the float
+// range (where C leaves the conversion undefined).
+bool RoundToFloat(double value, double& rounded);
+
 // How a conversion changed a value.
 enum class CConversion : std::uint8_t { kExact, kRounded, kTruncated, kWrapped, kOutOfRange };
 

@@ -253,8 +253,9 @@ void TextReader::Keyword(std::string_view key, std::string_view value, const Tex
     coefficientFile_ = true;
     SplitTextTokens(value, false, tokens_);
     const TextNumber number = tokens_.empty() ? TextNumber() : ParseTextNumber(tokens_[0], false);
-    radix_ = number.valid ? static_cast<unsigned>(number.value) : 0;
-    if (radix_ != 2 && radix_ != 8 && radix_ != 10 && radix_ != 16) {
+    const double radix = number.valid ? number.value : 0.0;
+    radix_ = radix == 2 || radix == 8 || radix == 10 || radix == 16 ? static_cast<unsigned>(radix) : 0;
+    if (radix_ == 0) {
       reading_.Add(TapsAutoSeverity::kError, line.number, "the radix \"%s\" is none of 2, 8, 10 and 16",
                    QuoteForMessage(value).CStr());
       radix_ = 10;
@@ -472,7 +473,7 @@ void TextReader::FinishCoefficientWords() {
     if (word.negative) {
       value = -static_cast<double>(word.bits);
     } else if (width < 64 && (word.bits >> (width - 1)) != 0) {
-      value = static_cast<double>(static_cast<std::int64_t>(word.bits) - (std::int64_t{1} << width));
+      value = static_cast<double>(word.bits) - std::ldexp(1.0, static_cast<int>(width));
     } else {
       value = static_cast<double>(static_cast<std::int64_t>(word.bits));
     }

@@ -330,12 +330,15 @@ TEST(TapsAuto, ValuesThatAreNotNumbersAreErrorsNamingTheLine) {
       {"int h[] = { 1, 0x7FFFFFFFFFFFFFFF + 1 };", 1, "overflows 64 bits"},
       {"int h[] = { 1, 99999999999999999999 };", 1, "is too large"},
       {"float h[] = { 1, 1e999 };", 1, "is too large"},
+      {"double h[] = { 1, 1e300f };", 1, "\"1e300f\" is too large for a float"},
+      {"float h[] = { 1, 1e300 };", 1, "\"1e300\" does not fit float"},
       {"#define A B\n#define B A\nint h[] = { 1, A };", 2, "is defined by itself"},
       {"int h[] = { 1, (int*)0 };", 1, "a cast to a pointer is not a number"},
       {"int h[] = { 1, 'a' };", 1, "a character constant ('a') is not a number"},
       {"0.5\n0.25 dB\n", 2, "\"dB\" is not a number"},
       {"radix=16;\ncoefdata=00FF,\n0G12;", 3, "\"0G12\" is not a number of radix 16"},
       {"radix=7;\ncoefdata=1,2;", 1, "the radix \"7;\" is none of 2, 8, 10 and 16"},
+      {"radix = -6;\ncoefdata=1,2;", 1, "the radix \"-6;\" is none of 2, 8, 10 and 16"},
       {"h(0) = 1\nh(1) = 2\nh(1) = 3\n", 3, "index 1 of \"h\" is given twice, also at line 2"},
   };
   for (const Case& c : cases) {
