@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -73,6 +74,9 @@ void CacheWithoutRoomForAThread(const std::string& path) {
   file.Close();
   std::ifstream in(path, std::ios::binary);
   const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The threadsafe death test runs the body again in a child with its own
+  // process id, so the child removes the file it named; the parent cannot.
+  std::remove(path.c_str());
   std::_Exit(content.size() == 1000 && content.compare(990, 10, "0123456789") == 0 ? 0 : 6);
 }
 
