@@ -26,19 +26,8 @@ LinkButton::LinkButton(Zell_Window* parent, int32_t x, int32_t y, int32_t width,
 
 void LinkButton::Paint() {
   PaintRect(clipRect, backColour);
-  PaintFocusMark(labelColour);
-  if (Text().empty()) return;
-  SelectTextColour(labelColour);
-  PlatformRect rect = clipRect;
-  // Pressed, the text moves by a pixel as a button's label does.
-  if (Sunken()) {
-    ++rect.left;
-    ++rect.top;
-  } else {
-    --rect.right;
-    --rect.bottom;
-  }
-  PaintTextBox(Text(), TextFlags::kCentred, rect);
+  PlatformRect rect;
+  if (!PaintLabel(rect)) return;
   int32_t textWidth = MeasureText(Text());
   int32_t left = rect.left + (rect.Width() - textWidth) / 2;
   // The underline sits one pixel below the base line of the centred text.

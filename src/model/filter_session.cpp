@@ -185,31 +185,7 @@ void FilterSession::DragMarker(SessionView view, std::uint32_t index, double her
 
 CutoffMarkers FilterSession::Markers(SessionView view) const {
   const FirFilter& design = designs_[view];
-  const double lower = design.LowerCutoff();
-  const double upper = design.UpperCutoff();
-  CutoffMarkers markers;
-  switch (design.Shape()) {
-    case kShapeLowPass:
-    case kShapeGaussian:
-    case kShapeRootRaisedCosine:
-      markers.count = 1;
-      markers.hertz[0] = upper;
-      break;
-    case kShapeHighPass:
-      markers.count = 1;
-      markers.hertz[0] = lower;
-      break;
-    case kShapeBandPass:
-    case kShapeBandStop:
-      markers.count = 3;
-      markers.hertz[0] = lower;
-      markers.hertz[CutoffMarkers::kBandCentre] = (lower + upper) * 0.5;
-      markers.hertz[2] = upper;
-      break;
-    default:
-      break;
-  }
-  return markers;
+  return CutoffMarkersOf(design.Shape(), design.LowerCutoff(), design.UpperCutoff());
 }
 
 void FilterSession::SetExponential(bool exponential) {

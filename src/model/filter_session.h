@@ -47,13 +47,6 @@ enum SessionGroup : std::uint32_t {
 
 enum SessionView : std::uint32_t { kModuleView = 0, kPhaseView = 1 };
 
-// The cut-off markers of a frequency view, in the order of their indices.
-struct CutoffMarkers {
-  static constexpr std::uint32_t kBandCentre = 1;  // index of a band's centre marker
-  std::uint32_t count = 0;
-  double hertz[3] = {0, 0, 0};
-};
-
 // What the main window refreshes. Every call is a request to bring one view
 // (or a group of fields) up to date with the session's state.
 class FilterSessionObserver {

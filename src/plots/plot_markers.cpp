@@ -7,15 +7,6 @@
 
 namespace tapsmith {
 
-namespace {
-
-bool IsLowPass(uint32_t shape) {
-  return shape == kShapeLowPass || shape == kShapeGaussian || shape == kShapeRootRaisedCosine;
-}
-bool IsBand(uint32_t shape) { return shape == kShapeBandPass || shape == kShapeBandStop; }
-
-}  // namespace
-
 void MarkerList::SetCount(uint32_t count) {
   if (count == markers_.size()) return;
   markers_.resize(count);
@@ -64,34 +55,15 @@ int32_t HitMarker(const MarkerList& list, double pointer, double low, double hig
   return best;
 }
 
-uint32_t CutoffMarkerValues(uint32_t shape, double lower, double upper, double values[3]) {
-  if (IsLowPass(shape)) {
-    values[0] = upper;
-    return 1;
-  }
-  if (shape == kShapeHighPass) {
-    values[0] = lower;
-    return 1;
-  }
-  if (IsBand(shape)) {
-    values[0] = lower;
-    values[1] = (lower + upper) * 0.5;
-    values[2] = upper;
-    return 3;
-  }
-  return 0;
-}
-
 void PlaceCutoffMarkers(MarkerList& list, uint32_t shape, double lower, double upper, ColourRef colour) {
-  double values[3];
-  const uint32_t count = CutoffMarkerValues(shape, lower, upper, values);
-  list.SetCount(count);
-  for (uint32_t i = 0; i < count; ++i) {
-    const bool centre = count == 3 && i == 1;
-    list.Set(i, values[i], centre ? Scale(colour, 2, 1) : colour, true, true);
+  const CutoffMarkers markers = CutoffMarkersOf(shape, lower, upper);
+  list.SetCount(markers.count);
+  for (uint32_t i = 0; i < markers.count; ++i) {
+    const bool centre = markers.count == 3 && i == CutoffMarkers::kBandCentre;
+    list.Set(i, markers.hertz[i], centre ? Scale(colour, 2, 1) : colour, true, true);
   }
 }
 
-bool RaisesFirstCallback(uint32_t shape, uint32_t marker) { return marker == 0 && IsLowPass(shape); }
+bool RaisesFirstCallback(uint32_t shape, uint32_t marker) { return marker == 0 && IsLowPassShape(shape); }
 
 }  // namespace tapsmith

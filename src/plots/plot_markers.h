@@ -93,13 +93,7 @@ inline constexpr double kMarkerGrabDistance = 2.0;
 
 // ---- Cut-off markers of the response views ----
 
-// The markers of a design's shape (a ShapeCode): low-pass shapes one at the
-// upper cut-off; high-pass one at the lower; band-pass and band-stop three:
-// lower, centre (lower + upper) / 2 and upper; none for the others. Returns
-// the count and writes the values.
-uint32_t CutoffMarkerValues(uint32_t shape, double lower, double upper, double values[3]);
-
-// Places them in `list`: all draggable, showing their values, in `colour`;
+// Places the cut-off markers of a design (CutoffMarkersOf) in `list`: all draggable, showing their values, in `colour`;
 // the centre marker in the colour scaled by 2 (lighter).
 void PlaceCutoffMarkers(MarkerList& list, uint32_t shape, double lower, double upper, ColourRef colour);
 

@@ -197,10 +197,15 @@ Zell_TextButton::Zell_TextButton(Zell_Window* parent, int32_t x, int32_t y, int3
 
 void Zell_TextButton::Paint() {
   Zell_Button::Paint();
+  PlatformRect rect;
+  PaintLabel(rect);
+}
+
+bool Zell_TextButton::PaintLabel(PlatformRect& rect) {
   PaintFocusMark(labelColour);
-  if (Text().empty()) return;
+  if (Text().empty()) return false;
   SelectTextColour(labelColour);
-  PlatformRect rect = clipRect;
+  rect = clipRect;
   if (Sunken()) {
     ++rect.left;
     ++rect.top;
@@ -209,6 +214,7 @@ void Zell_TextButton::Paint() {
     --rect.bottom;
   }
   PaintTextBox(Text(), TextFlags::kCentred, rect);
+  return true;
 }
 
 Zell_GlyphButton::Zell_GlyphButton(Zell_Window* parent, int32_t x, int32_t y, int32_t width, int32_t height,

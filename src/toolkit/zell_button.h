@@ -64,6 +64,12 @@ class Zell_TextButton : public Zell_Button {
   void Paint() override;
 
   ColourRef labelColour = 0xFFFFFF;
+
+ protected:
+  // Draws the focus mark and the centred label over the painted face. The
+  // label's rectangle (moved by a pixel while pressed) is left in `rect`;
+  // false when there is no label.
+  bool PaintLabel(PlatformRect& rect);
 };
 
 class Zell_GlyphButton : public Zell_Button {

@@ -49,22 +49,24 @@ TEST(MarkerListTest, HitTestingGrabsWithinTwoPixels) {
 }
 
 TEST(CutoffMarkerTest, MarkersOfEachShape) {
-  double values[3];
   for (uint32_t shape : {kShapeLowPass, kShapeGaussian, kShapeRootRaisedCosine}) {
-    ASSERT_EQ(CutoffMarkerValues(shape, 300, 3000, values), 1u);
-    EXPECT_EQ(values[0], 3000);
+    const CutoffMarkers markers = CutoffMarkersOf(shape, 300, 3000);
+    ASSERT_EQ(markers.count, 1u);
+    EXPECT_EQ(markers.hertz[0], 3000);
   }
-  ASSERT_EQ(CutoffMarkerValues(kShapeHighPass, 300, 3000, values), 1u);
-  EXPECT_EQ(values[0], 300);
+  const CutoffMarkers highPass = CutoffMarkersOf(kShapeHighPass, 300, 3000);
+  ASSERT_EQ(highPass.count, 1u);
+  EXPECT_EQ(highPass.hertz[0], 300);
   for (uint32_t shape : {kShapeBandPass, kShapeBandStop}) {
-    ASSERT_EQ(CutoffMarkerValues(shape, 300, 3000, values), 3u);
-    EXPECT_EQ(values[0], 300);
-    EXPECT_EQ(values[1], 1650);
-    EXPECT_EQ(values[2], 3000);
+    const CutoffMarkers markers = CutoffMarkersOf(shape, 300, 3000);
+    ASSERT_EQ(markers.count, 3u);
+    EXPECT_EQ(markers.hertz[0], 300);
+    EXPECT_EQ(markers.hertz[1], 1650);
+    EXPECT_EQ(markers.hertz[2], 3000);
   }
   for (uint32_t shape :
        {kShapeNone, kShapeLoadedTaps, kShapeHilbert, kShapeAveraging, kShapeDifferentiator, kShapeCic}) {
-    EXPECT_EQ(CutoffMarkerValues(shape, 300, 3000, values), 0u) << shape;
+    EXPECT_EQ(CutoffMarkersOf(shape, 300, 3000).count, 0u) << shape;
   }
 }
 
