@@ -7,8 +7,10 @@
 //   fft-variant NAME N ours_ns fftw_ns ratio     (every variant)
 // Times are medians of processor time of the benchmark thread, so that other
 // load on a shared machine counts as little as possible against either side;
-// run with --benchmark_repetitions=N. Plans are made once per size. Set
-// TAPSMITH_FFT_MAX_LOG2 to stop earlier (planning 2^25 takes minutes).
+// run with --benchmark_repetitions=N, and with
+// --benchmark_enable_random_interleaving=true so that a change of load hits
+// both sides alike. Plans are made once per size. Set TAPSMITH_FFT_MAX_LOG2
+// to stop earlier (planning 2^25 takes minutes).
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 

@@ -30,8 +30,6 @@ class ResponseSums : public ZoneObject {
   const double* Re() const { return re_.data(); }
   const double* Im() const { return im_.data(); }
   uint32_t Points() const { return static_cast<uint32_t>(re_.size()); }
-  // The method the last evaluation used.
-  ResponseMethod LastMethod() const { return evaluator_.LastMethod(); }
 
  private:
   ResponseEvaluator evaluator_;
