@@ -58,6 +58,10 @@ int32_t StepExponent(double step) {
 const TextString& FormatTickLabel(TextString& out, const char* format, double value, double reference, bool si,
                                   double step) {
   out.Clear();
+  // Walked ticks carry the rounding of repeated additions (-1 + 10 x 0.1 is
+  // -1.4e-16): a tick within a millionth of a step of zero is zero, and zero
+  // is printed without a sign.
+  if (std::fabs(value) <= std::fabs(step) * 1e-6) value = 0.0;
   const double magnitude = std::fabs(reference);
   const int32_t d = StepExponent(step);
   int32_t precision = 6;

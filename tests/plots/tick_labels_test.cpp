@@ -51,6 +51,10 @@ TEST_F(TickLabelTest, LabelTable) {
       {"%.*lf%s", 0.5, 1, false, 0.25, "0.5"},                      // d = -1: precision 1
       {"%.*lf%s", 0.05, 1, false, 0.01, "0.05"},                    // d = -2
       {"%.*lf%s\xC2\xB0", 3.5, 180, false, 0, "3.500000\xC2\xB0"},  // no step: precision 6
+      {"%.*lf%s", -1.3877787807814457e-16, 1, false, 0.1, "0.0"},  // zero reached by adding 0.1 to -1
+      {"%.*lf%s", -0.0, 1, false, 0, "0.000000"},                  // negative zero has no sign
+      {"%.*lf%s", -5e-8, 1, false, 0.1, "0.0"},                    // within a millionth of the step
+      {"%.*lf%sV", -0.002, 0.01, true, 0.001, "-2mV"},             // small, but a whole step from zero
   };
   TextString out;
   for (const LabelCase& c : cases) {
