@@ -165,7 +165,10 @@ void Zell_TabControl::OnMouse(MouseKind kind, uint32_t keys, int32_t mx, int32_t
     }
     return;
   }
-  if ((kind == MouseKind::kLeftDown || kind == MouseKind::kLeftDouble) && tab >= 0 && tab == hovered_) {
+  // A press selects the tab under it whether or not a motion came first: a
+  // pointer that was already there when the window appeared, or a touch
+  // screen, sends the press alone.
+  if ((kind == MouseKind::kLeftDown || kind == MouseKind::kLeftDouble) && tab >= 0 && tab != selected_) {
     int32_t old = selected_;
     SelectPage(tab);
     SetCursorShape(CursorShape::kArrow);

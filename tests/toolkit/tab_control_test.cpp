@@ -135,6 +135,15 @@ TEST_F(TabControlTest, HoverAndClickSelectOtherTabs) {
   EXPECT_EQ(selections_, 2);
 }
 
+TEST_F(TabControlTest, APressWithNoMotionBeforeItSelectsTheTab) {
+  PlatformRect third = tabs_->TabRect(2);
+  EXPECT_EQ(tabs_->HoveredTab(), -1);
+  tabs_->OnMouse(MouseKind::kLeftDown, 0, third.left + 3, third.top + third.Height() / 2, 0);
+  ExpectShown(2);
+  EXPECT_EQ(selections_, 1);
+  EXPECT_FALSE(tabs_->HoldsCapture());
+}
+
 TEST_F(TabControlTest, VerticalTabsAreStackedAndHitAsWholeRectangles) {
   tabs_->SetOptions(Zell_TabControl::kVerticalTabs);
   FlushMessages();
