@@ -4,8 +4,10 @@
 # the module curve move, drag the cut-off marker, zoom in and out, save the
 # taps through the file dialog and compare them with the command line's,
 # export and import a configuration, close, start again and find the same
-# design and placement. Every wait is for a condition (a window mapped, a
-# picture changed, a file written), bounded by a time-out.
+# design and placement; load taps from the clipboard (owned by another X
+# client) and from a file through the load dialog, see the plots follow the
+# live preview and Cancel put the design back. Every wait is for a condition
+# (a window mapped, a picture changed, a file written), bounded by a time-out.
 # Usage: TAPSMITH=path/to/tapsmith bash tests/e2e/main_window.sh
 set -uo pipefail
 cd "$(dirname "$0")/../.."
@@ -48,7 +50,7 @@ wait_until() {
   done
 }
 
-for tool in Xvfb openbox xdotool xwd convert xprop xwininfo xlogo; do
+for tool in Xvfb openbox xdotool xwd convert xprop xwininfo xlogo xclip; do
   command -v "$tool" >/dev/null || die "$tool is missing (scripts/install-deps installs it)"
 done
 
@@ -64,9 +66,10 @@ DISPLAY= "$TAPSMITH" --screenshot "$WORK/shot.png" --page aliasing --size 800x50
 [[ $(identify -format '%wx%h' "$WORK/shot.png" 2>/dev/null) == 800x500 ]] || fail "the screenshot is not 800x500"
 
 # ---- A virtual X server and a window manager -------------------------------
-# Xvfb picks a free display and writes its number into the pipe.
+# Xvfb picks a free display and writes its number into the pipe. The screen
+# is wide enough for the load dialog to stand beside the main window.
 mkfifo "$WORK/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
 pids+=($!)
 read -r -t 15 number <"$WORK/display" || die "Xvfb did not start: $(cat "$WORK/xvfb.log")"
 export DISPLAY=:$number
@@ -261,6 +264,96 @@ start_program "$WORK/design.flt"
 export_filter "$WORK/started.flt"
 cmp -s <(spec_of "$WORK/started.flt") <(spec_of "$WORK/design.flt") ||
   fail "tapsmith FILE.flt did not open with that design"
+
+# ---- Loading taps -----------------------------------------------------------
+# Two sets of taps, both read by the load dialog's first choices (text, ";"
+# between values, "." in them): one in a file, one on the clipboard, owned
+# by another X client. Saved afterwards in the first format, the taps must be
+# byte for byte what the command line saves after loading the same text in
+# that format (the text format adds decimal digits up one by one, which may
+# differ in the last bit from the command line's own guess).
+printf '0.125;-0.25;0.5;1;0.5;-0.25;0.125\n' >"$WORK/loaded.txt"
+printf '0.0625;0.25;0.375;0.25;0.0625' >"$WORK/clipboard.txt"
+"$TAPSMITH" design --load-taps "$WORK/loaded.txt" --source-format text --save-taps "$WORK/loaded.dat" 0 2>/dev/null ||
+  fail "the command line could not load the file's taps"
+"$TAPSMITH" design --load-taps "$WORK/clipboard.txt" --source-format text --save-taps "$WORK/clipboard.dat" 0 2>/dev/null ||
+  fail "the command line could not load the clipboard's taps"
+xclip -selection clipboard -quiet -i "$WORK/clipboard.txt" >"$WORK/xclip.log" 2>&1 &
+pids+=($!)
+clipboard_holds() { [[ "$(xclip -selection clipboard -o 2>/dev/null)" == "$(cat "$1")" ]]; }
+wait_until 10 "the clipboard owned" clipboard_holds "$WORK/clipboard.txt" || fail "xclip did not take the clipboard"
+
+loadTitle="FIR Filter Taps Load"
+dialog=0
+# File > Load taps...: waits for the dialog and moves it right of the main
+# window, where it covers none of the plots.
+open_load_dialog() {
+  file_menu load
+  wait_until 10 "the dialog \"$loadTitle\"" visible_named "^$loadTitle\$" || { fail "no dialog \"$loadTitle\""; return 1; }
+  dialog=$(visible_named "^$loadTitle\$" | head -1)
+  wait_until 10 "the load dialog framed" framed "$dialog" || fail "the load dialog was not framed"
+  xdotool windowmove "$dialog" 1300 100
+  wait_until 10 "the load dialog moved" dialog_place_is 1300 100 || fail "the load dialog did not move"
+}
+dialog_place_is() { [[ "$(xwininfo -id "$dialog" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x, y}')" == "$1 $2" ]]; }
+# Clicks a control of the load dialog at its centre, in dialog coordinates.
+dialog_click() { xdotool mousemove --window "$dialog" "$1" "$2" click 1; }
+load_file_radio() { dialog_click 34 31; }
+load_clipboard_radio() { dialog_click 34 53; }
+load_browse() { dialog_click 457 31; }
+load_ok() { dialog_click 376 387; }
+load_cancel() { dialog_click 440 387; }
+close_load_dialog() {
+  "$@"
+  wait_until 10 "the load dialog to close" dialog_gone "$loadTitle" || fail "the load dialog stayed open"
+}
+# Saves the taps as they are now (first format) and compares them with FILE.
+taps_are() {
+  rm -f "$WORK/now.dat"
+  file_menu save
+  choose_file "Select The Destination File Name" "$WORK/now.dat"
+  wait_until 10 "the saved taps" file_written "$WORK/now.dat" || { fail "Save taps wrote no file"; return 1; }
+  cmp -s "$WORK/now.dat" "$1"
+}
+
+# The clipboard's taps show at once in every plot; Cancel puts the design
+# back: the same picture, the same taps.
+designed=$(region_sum $plotX $plotY $plotW $plotH)
+open_load_dialog
+load_clipboard_radio
+wait_until 10 "the clipboard's taps in the plots" changed_from "$designed" $plotX $plotY $plotW $plotH ||
+  fail "reading the clipboard did not change the plots"
+close_load_dialog load_cancel
+wait_until 10 "the design back in the plots" same_as "$designed" $plotX $plotY $plotW $plotH ||
+  fail "Cancel did not restore the plots"
+taps_are "$WORK/reference.dat" || fail "after Cancel the taps are not the design's"
+
+# The clipboard, chosen last time, is read again at opening; OK keeps it.
+open_load_dialog
+wait_until 10 "the clipboard's taps in the plots" changed_from "$designed" $plotX $plotY $plotW $plotH ||
+  fail "opening the dialog did not read the clipboard again"
+close_load_dialog load_ok
+taps_are "$WORK/clipboard.dat" || fail "the taps loaded from the clipboard differ from the command line's"
+
+# A file: choosing the file source before any file was named says the file
+# cannot be opened; "..." then chooses one.
+fromClipboard=$(region_sum $plotX $plotY $plotW $plotH)
+open_load_dialog
+load_file_radio
+if wait_until 10 "the message \"Error loading file\"" visible_named '^Error loading file$'; then
+  xdotool windowactivate --sync "$(visible_named '^Error loading file$' | head -1)" >/dev/null 2>&1
+  xdotool key Return
+  wait_until 10 "the message to close" dialog_gone "Error loading file" || fail "the message box stayed open"
+else
+  fail "the file source with no file named gave no message"
+fi
+load_browse
+choose_file "Select the File with Taps Values" "$WORK/loaded.txt"
+wait_until 10 "the file's taps in the plots" changed_from "$fromClipboard" $plotX $plotY $plotW $plotH ||
+  fail "reading the file did not change the plots"
+close_load_dialog load_ok
+taps_are "$WORK/loaded.dat" || fail "the taps loaded from the file differ from the command line's"
+
 file_menu exit
 wait_until 20 "the program to end" program_ended || fail "Exit did not end the third run"
 
