@@ -196,7 +196,13 @@ void TapsLoadController::LoadSource(bool report, std::string_view arrayName, std
 }
 
 void TapsLoadController::Reparse() {
-  // A failed reading is parsed again with the array it failed on.
+  // A reading still under way is started again with its own array; a failed
+  // reading is parsed again with the array it failed on.
+  if (link_ && link_->readsSource) {
+    TextString name(link_->job->ArrayName());
+    LoadSource(link_->report, name.View(), link_->job->ArrayIndex());
+    return;
+  }
   const TapsAutoCandidate* failedOn = failed_ ? failed_->AutoReading().Chosen() : nullptr;
   if (failedOn) {
     TextString name = failedOn->name;
