@@ -64,6 +64,7 @@ TapsLoadController::~TapsLoadController() {
   // Their tasks go with the dialog window, unrun.
   for (JobLink* link : retired_) delete link;
   delete current_;
+  delete failed_;
 }
 
 void TapsLoadController::Open() {
@@ -79,11 +80,13 @@ void TapsLoadController::Open() {
   current_->Parse(settings_);
   view_.ValuesChanged();
   StoreText(record_.tapsLoadSource, kTapsLoadSourceLabels[static_cast<std::uint32_t>(source_)]);
-  LoadSource(false);
+  LoadSource(false, {}, -1);
 }
 
 void TapsLoadController::ApplyParseChoice() {
-  StoreText(record_.tapsLoadFormat, kTapsSourceFormatLabels[settings_.sourceFormat == kTapsSourceCpp ? 1 : 0]);
+  StoreText(record_.tapsLoadFormat, TapsParseLabelsOf(settings_).sourceFormat);
+  // "Auto" leaves the separator and decimal point as they are: they do not
+  // apply to it, and come back into force with "Text".
   if (settings_.sourceFormat == kTapsSourceCpp) {
     settings_.separator = kTapsSeparatorComma;
     settings_.decimalPoint = kTapsDecimalDot;
@@ -95,19 +98,19 @@ void TapsLoadController::SelectSource(TapsLoadSource source) {
   source_ = source;
   StoreText(record_.tapsLoadSource, kTapsLoadSourceLabels[static_cast<std::uint32_t>(source_)]);
   view_.ChoicesChanged();
-  LoadSource(true);
+  LoadSource(true, {}, -1);
 }
 
 void TapsLoadController::CommitFileName(std::string_view path) {
   fileName_ = TextString(path);
   StoreText(record_.tapsLoadFileName, path);
-  LoadSource(true);
+  LoadSource(true, {}, -1);
 }
 
-void TapsLoadController::Refresh() { LoadSource(true); }
+void TapsLoadController::Refresh() { LoadSource(true, arrayName_.View(), arrayIndex_); }
 
 void TapsLoadController::SelectSourceFormat(std::uint32_t format) {
-  settings_.sourceFormat = format == kTapsSourceCpp ? kTapsSourceCpp : kTapsSourceText;
+  settings_.sourceFormat = format < std::size(kTapsSourceFormatWithAutoLabels) ? format : kTapsSourceText;
   ApplyParseChoice();
   Reparse();
 }
@@ -136,6 +139,16 @@ void TapsLoadController::SelectDataFormat(std::uint32_t dataFormat) {
   view_.ValuesChanged();
 }
 
+void TapsLoadController::SelectArray(std::int32_t index) {
+  const ZoneVector<TapsAutoCandidate>& candidates = AutoReading().candidates;
+  if (settings_.sourceFormat != kTapsSourceAuto || index < 0 || static_cast<std::size_t>(index) >= candidates.size()) {
+    return;
+  }
+  // Copied: the candidates go when the result of the parse replaces them.
+  TextString name = candidates[static_cast<std::size_t>(index)].name;
+  ReparseWithArray(name.View(), index);
+}
+
 void TapsLoadController::Finish(int32_t result) {
   AbandonJob();
   TapsParseLabels labels = TapsParseLabelsOf(settings_);
@@ -154,9 +167,11 @@ void TapsLoadController::SetStatus(std::string_view text) {
   view_.StatusChanged();
 }
 
-void TapsLoadController::LoadSource(bool report) {
+void TapsLoadController::LoadSource(bool report, std::string_view arrayName, std::int32_t arrayIndex) {
   if (source_ == TapsLoadSource::kFile) {
-    StartJob(new TapsReadJob(fileName_.View(), settings_), report, true);
+    auto* job = new TapsReadJob(fileName_.View(), settings_);
+    job->SetArrayChoice(arrayName, arrayIndex);
+    StartJob(job, report, true);
     return;
   }
   ZoneVector<char16_t> wide;
@@ -175,18 +190,39 @@ void TapsLoadController::LoadSource(bool report) {
   std::u16string_view text(wide.data(), wide.size());
   ZoneVector<char> bytes(MeasureUtf16AsUtf8(text).produced);
   ConvertUtf16ToUtf8(text, bytes.data());
-  StartJob(new TapsReadJob(std::move(bytes), settings_), report, true);
+  auto* job = new TapsReadJob(std::move(bytes), settings_);
+  job->SetArrayChoice(arrayName, arrayIndex);
+  StartJob(job, report, true);
 }
 
 void TapsLoadController::Reparse() {
+  // A reading still under way is started again with its own array; a failed
+  // reading is parsed again with the array it failed on.
+  if (link_ && link_->readsSource) {
+    TextString name(link_->job->ArrayName());
+    LoadSource(link_->report, name.View(), link_->job->ArrayIndex());
+    return;
+  }
+  const TapsAutoCandidate* failedOn = failed_ ? failed_->AutoReading().Chosen() : nullptr;
+  if (failedOn) {
+    TextString name = failedOn->name;
+    ReparseWithArray(name.View(), failed_->AutoReading().chosen);
+    return;
+  }
+  ReparseWithArray(arrayName_.View(), arrayIndex_);
+}
+
+void TapsLoadController::ReparseWithArray(std::string_view arrayName, std::int32_t arrayIndex) {
   // A reading still under way has not given the text yet: read it again with
   // the new choice instead.
   if (link_ && link_->readsSource) {
-    LoadSource(link_->report);
+    LoadSource(link_->report, arrayName, arrayIndex);
     return;
   }
-  std::string_view text = current_->SourceText();
-  StartJob(new TapsReadJob(ZoneVector<char>(text.begin(), text.end()), settings_), false, false);
+  std::string_view text = Latest().SourceText();
+  auto* job = new TapsReadJob(ZoneVector<char>(text.begin(), text.end()), settings_);
+  job->SetArrayChoice(arrayName, arrayIndex);
+  StartJob(job, false, false);
 }
 
 void TapsLoadController::StartJob(TapsReadJob* job, bool report, bool readsSource) {
@@ -194,7 +230,7 @@ void TapsLoadController::StartJob(TapsReadJob* job, bool report, bool readsSourc
   AbandonJob();
   if (job->ExpectedBytes() < kBackgroundTapsBytes) {
     job->Run();
-    Complete(*job, report);
+    Complete(*job, report, readsSource);
     delete job;
     return;
   }
@@ -211,7 +247,7 @@ void TapsLoadController::StartJob(TapsReadJob* job, bool report, bool readsSourc
     delete link;
     job->SetProgressCallback(nullptr, nullptr);
     job->Run();
-    Complete(*job, report);
+    Complete(*job, report, readsSource);
     delete job;
     return;
   }
@@ -255,7 +291,7 @@ void TapsLoadController::JobDone(void* context, Zell_Window*) {
   TapsLoadController* owner = link->owner;
   if (owner->link_ == link) {
     owner->link_ = nullptr;
-    owner->Complete(*link->job, link->report);
+    owner->Complete(*link->job, link->report, link->readsSource);
     owner->view_.StatusChanged();
   } else {
     std::erase(owner->retired_, link);
@@ -269,7 +305,7 @@ void TapsLoadController::JobProgress(void* context) {
   if (link->owner) link->target->Invalidate();
 }
 
-void TapsLoadController::Complete(TapsReadJob& job, bool report) {
+void TapsLoadController::Complete(TapsReadJob& job, bool report, bool readsSource) {
   switch (job.Status()) {
     case TapsReadStatus::kOk: break;
     case TapsReadStatus::kCancelled: return;
@@ -285,12 +321,29 @@ void TapsLoadController::Complete(TapsReadJob& job, bool report) {
   }
   TapsLoad& result = job.Result();
   // An empty source loads nothing and says nothing; a text without a number
-  // says so. Either way the values read before stay in force.
+  // says so, as does an "Auto" reading that failed. Either way the values
+  // read before stay in force. A failed "Auto" reading is kept, to be shown
+  // and parsed again with other choices (another array).
   if (result.Count() == 0) {
-    SetStatus(result.SourceText().empty() ? std::string_view() : std::string_view(kNoTapValuesStatus));
+    std::string_view status;
+    if (result.AutoReading().Failed()) {
+      status = kAutoFailedStatus;
+    } else if (!result.SourceText().empty()) {
+      status = kNoTapValuesStatus;
+    }
+    if (settings_.sourceFormat == kTapsSourceAuto && !result.SourceText().empty()) {
+      if (!failed_) failed_ = new TapsLoad;
+      *failed_ = std::move(result);
+    } else if (readsSource) {
+      ForgetFailed();
+    }
+    view_.ReadingChanged();
+    SetStatus(status);
     return;
   }
+  ForgetFailed();
   *current_ = std::move(result);
+  KeepArrayPick(job.ArrayName());
   const ZoneVector<double>& values = current_->SourceValues();
   session_.LoadTaps(values.data(), static_cast<std::uint32_t>(std::min<std::uint64_t>(values.size(), UINT32_MAX)),
                     current_->DataFormat());
@@ -302,7 +355,26 @@ void TapsLoadController::Complete(TapsReadJob& job, bool report) {
   }
   status_ = status;
   view_.ValuesChanged();
+  view_.ReadingChanged();
   view_.StatusChanged();
+}
+
+void TapsLoadController::ForgetFailed() {
+  delete failed_;
+  failed_ = nullptr;
+}
+
+void TapsLoadController::KeepArrayPick(std::string_view asked) {
+  // A reading without a pick (another source or file) forgets it; an "Auto"
+  // parse keeps it where the text still has the array, at its new index.
+  const TapsAutoCandidate* chosen = current_->AutoReading().Chosen();
+  if (asked.empty() || (settings_.sourceFormat == kTapsSourceAuto && !(chosen && chosen->name.View() == asked))) {
+    arrayName_.Clear();
+    arrayIndex_ = -1;
+  } else if (settings_.sourceFormat == kTapsSourceAuto) {
+    arrayName_ = TextString(asked);
+    arrayIndex_ = current_->AutoReading().chosen;
+  }
 }
 
 }  // namespace tapsmith

@@ -39,8 +39,9 @@ inline constexpr char kClipboardErrorTitle[] = "Error accessing clipboard";
 inline constexpr char kClipboardAccessError[] = "An error occurred while trying to access the clipboard!";
 inline constexpr char kClipboardFormatError[] = "Unsupported clipboard format!";
 inline constexpr char kClipboardRetrieveError[] = "Error while retrieving clipboard data!";
-// Shown in the dialog's status line.
-inline constexpr char kNoTapValuesStatus[] = "No tap values found in the text; the previous values are kept.";
+// Shown in the dialog's status line (about 50 characters fit).
+inline constexpr char kNoTapValuesStatus[] = "No tap values in the text; the last ones are kept.";
+inline constexpr char kAutoFailedStatus[] = "Nothing loaded; the last values are kept.";
 
 // What the dialog's controls show; called on the GUI thread.
 class TapsLoadView {
@@ -54,6 +55,8 @@ class TapsLoadView {
   virtual void ChoicesChanged() = 0;
   // The status line: busy and progress, or a message.
   virtual void StatusChanged() = 0;
+  // What the last "Auto" parse read: its sequences and messages.
+  virtual void ReadingChanged() = 0;
 };
 
 class TapsLoadController {
@@ -75,13 +78,18 @@ class TapsLoadController {
   void CommitFileName(std::string_view path);
   void Refresh();
 
-  // Each of these parses the text read last again.
+  // Each of these parses the text read last (Latest()) again.
   void SelectSourceFormat(std::uint32_t format);
   void SelectSeparator(std::uint32_t separator);
   void SelectDecimalPoint(std::uint32_t decimalPoint);
   void SelectAvailable(std::uint32_t available);
   // Scales the values anew; no parse.
   void SelectDataFormat(std::uint32_t dataFormat);
+  // "Auto": parses again taking the sequence at `index` among
+  // AutoReading().candidates. The pick holds for later parses of
+  // the same text and, by its name, for a new reading (Refresh); choosing
+  // another source or file forgets it.
+  void SelectArray(std::int32_t index);
 
   // Stores the choices kept at closing; Cancel (kTapsLoadCancel) puts the
   // window's shape, size, data format and earlier loaded taps back.
@@ -99,18 +107,32 @@ class TapsLoadController {
   std::uint32_t ProgressPermille() const;
   // The status line's message when not busy ("" for none).
   std::string_view StatusText() const { return status_.View(); }
+  // What the last "Auto" parse read: the reading behind the values, or a
+  // later one that loaded nothing (an error, no values), whose text the
+  // choices and the array selector then parse again.
+  const TapsAutoReading& AutoReading() const { return Latest().AutoReading(); }
 
   // For the job threads: the link between a job and its controller.
   struct JobLink;
 
  private:
-  // Reads the chosen source; `report`: failures become message boxes.
-  void LoadSource(bool report);
+  // Reads the chosen source; `report`: failures become message boxes. An
+  // "Auto" parse takes the array `arrayName` (at `arrayIndex`), or the
+  // largest for an empty name; so do the parses of ReparseWithArray.
+  void LoadSource(bool report, std::string_view arrayName, std::int32_t arrayIndex);
   void Reparse();
+  void ReparseWithArray(std::string_view arrayName, std::int32_t arrayIndex);
   void StartJob(TapsReadJob* job, bool report, bool readsSource);
   void AbandonJob();
   // A job ended (on the GUI thread): keeps its result when it found values.
-  void Complete(TapsReadJob& job, bool report);
+  // `readsSource`: the job read the file or the clipboard anew.
+  void Complete(TapsReadJob& job, bool report, bool readsSource);
+  // The text read last: the one behind the values, or a later one kept
+  // because "Auto" could not load it.
+  const TapsLoad& Latest() const { return failed_ ? *failed_ : *current_; }
+  void ForgetFailed();
+  // After a parse that loaded values: what becomes of the array picked.
+  void KeepArrayPick(std::string_view asked);
   void ApplyParseChoice();
   void SetStatus(std::string_view text);
   static void RunJob(void* link);
@@ -126,6 +148,12 @@ class TapsLoadController {
   TextString fileName_;
   TapsParseSettings settings_;
   TapsLoad* current_;
+  // The sequence picked in the array selector for current_'s text (empty
+  // name: none, the largest is taken).
+  TextString arrayName_;
+  std::int32_t arrayIndex_ = -1;
+  // An "Auto" result that loaded nothing, newer than current_; null when none.
+  TapsLoad* failed_ = nullptr;
   JobLink* link_ = nullptr;
   // Links of superseded jobs whose results are queued as tasks of the dialog.
   ZoneVector<JobLink*> retired_;

@@ -8,6 +8,7 @@
 #include "toolkit/zell_grid.h"
 #include "toolkit/zell_group_frame.h"
 #include "toolkit/zell_label.h"
+#include "toolkit/zell_list_box.h"
 #include "toolkit/zell_text_field.h"
 
 namespace tapsmith {
@@ -19,11 +20,63 @@ constexpr int32_t kRow = 18;  // height of every control
 constexpr int32_t kTableColumnWidths[] = {35, 92, 92, 35, 92, 92};
 constexpr uint32_t kSourceRadioGroup = 1;
 constexpr std::size_t kFileNameLimit = 1023;
+// The "Auto" group: the array row, then three whole lines of the reading
+// (in the list's one-pixel frame).
+constexpr int32_t kTapsTop = 136;
+constexpr int32_t kReadingLineHeight = 15;
+constexpr int32_t kReadingHeight = 3 * kReadingLineHeight + 2;
+constexpr int32_t kAutoGroupHeight = 40 + kReadingHeight + 4;
 
 // Shows a window and everything inside it (controls start hidden).
 void ShowTree(Zell_Window* window) {
   for (Zell_Window* child = window->FirstChild(); child; child = child->NextSibling()) ShowTree(child);
   window->Show();
+}
+
+// One message of the reading as the list shows it: "Line 12: took ...",
+// "Line 7, warning: ...", "Warning: ..." for the whole text.
+TextString ReadingMessageText(const TapsAutoMessage& message) {
+  static constexpr const char* kSeverities[] = {"", "warning", "error"};
+  const char* severity = kSeverities[static_cast<int>(message.severity)];
+  TextString out;
+  if (message.line > 0) {
+    AppendFormatted(out, "Line %u%s%s: ", message.line, *severity ? ", " : "", severity);
+  } else if (*severity) {
+    AppendFormatted(out, "%c%s: ", severity[0] - 'a' + 'A', severity + 1);
+  }
+  std::string_view text = message.text.View();
+  if (out.Empty() && !text.empty() && text[0] >= 'a' && text[0] <= 'z') {
+    out.AppendChar(static_cast<char>(text[0] - 'a' + 'A'));
+    text.remove_prefix(1);
+  }
+  out.Append(text);
+  return out;
+}
+
+// Breaks `text` at spaces into lines at most `limit` pixels wide in the
+// window's font (a word wider than that stands alone); continuation lines
+// are indented.
+void AppendWrapped(Zell_Window& window, std::string_view text, int32_t limit, ZoneVector<TextString>& lines) {
+  constexpr std::string_view kIndent = "    ";
+  TextString line;
+  bool hasWord = false;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(' ', start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view word = text.substr(start, end - start);
+    const std::size_t before = line.View().size();
+    if (hasWord) line.AppendChar(' ');
+    line.Append(word);
+    if (hasWord && window.MeasureText(line.View()) > limit) {
+      lines.emplace_back(line.View().substr(0, before));
+      line = TextString(kIndent);
+      line.Append(word);
+    }
+    hasWord = true;
+    start = end + 1;
+  }
+  if (!line.Empty()) lines.push_back(std::move(line));
 }
 
 }  // namespace
@@ -43,6 +96,7 @@ TapsLoadDialog::TapsLoadDialog(Zell_Window* owner, FilterSession& session, Setti
   closeRequestContext = this;
   BuildSourceGroup();
   BuildFormatGroup();
+  BuildAutoGroup();
   BuildTapsGroup();
   BuildButtons();
   SetTabOrder();
@@ -104,7 +158,8 @@ void TapsLoadDialog::BuildFormatGroup() {
   auto* group = MakeGroup(gx, gy, width - 8, 62, "Format");
   const int32_t groupWidth = group->width;
   new Zell_Label(this, gx + 4, gy + 18, 74, kRow, "Source format");
-  sourceFormat_ = MakeList(gx + 82, gy + 18, 70, kTapsSourceFormatLabels, std::size(kTapsSourceFormatLabels));
+  sourceFormat_ = MakeList(gx + 82, gy + 18, 70, kTapsSourceFormatWithAutoLabels,
+                           std::size(kTapsSourceFormatWithAutoLabels));
   new Zell_Label(this, gx + groupWidth - 170, gy + 18, 62, kRow, "Data format");
   const char* formats[kDataFormatCount];
   for (uint32_t i = 0; i < kDataFormatCount; ++i) formats[i] = DataFormatLabel(i);
@@ -117,9 +172,21 @@ void TapsLoadDialog::BuildFormatGroup() {
   decimalPoint_ = MakeList(gx + groupWidth - 34, gy + 40, 30, kTapsDecimalPointLabels, std::size(kTapsDecimalPointLabels));
 }
 
+void TapsLoadDialog::BuildAutoGroup() {
+  constexpr int32_t gx = 4, gy = kTapsTop;
+  autoGroup_ = MakeGroup(gx, gy, width - 8, kAutoGroupHeight, "Auto reading");
+  const int32_t groupWidth = autoGroup_->width;
+  arrayLabel_ = new Zell_Label(this, gx + 4, gy + 18, 74, kRow, "Array");
+  array_ = new Zell_DropDown(this, gx + 82, gy + 18, groupWidth - 86, kRow);
+  array_->onChange.Set(OnListChange, this);
+  reading_ = new Zell_ListBox(this, gx + 4, gy + 40, groupWidth - 8, kReadingHeight);
+  reading_->SetItemHeight(kReadingLineHeight);
+}
+
 void TapsLoadDialog::BuildTapsGroup() {
-  constexpr int32_t gx = 4, gy = 136;
-  auto* group = MakeGroup(gx, gy, width - 8, height - 162, "Taps");
+  constexpr int32_t gx = 4, gy = kTapsTop;
+  auto* group = MakeGroup(gx, gy, width - 8, height - 26 - gy, "Taps");
+  tapsGroup_ = group;
   table_ = new Zell_Grid(this, gx + 4, gy + 18, group->width - 8, group->height - 22, 6, 1);
   for (int32_t column = 0; column < 6; ++column) table_->SetColumnWidth(column, kTableColumnWidths[column]);
   table_->SetFrozenRows(1);
@@ -140,7 +207,7 @@ void TapsLoadDialog::SetTabOrder() {
   int32_t tab = 1;
   for (Zell_Window* control : std::initializer_list<Zell_Window*>{
            fileName_, browse_, fileRadio_, clipboardRadio_, refresh_, sourceFormat_, dataFormat_, available_,
-           separator_, decimalPoint_, table_, ok_, cancel_, help_}) {
+           separator_, decimalPoint_, array_, reading_, table_, ok_, cancel_, help_}) {
     control->tabIndex = tab++;
     control->SetOptions(Focusable);
   }
@@ -200,9 +267,59 @@ void TapsLoadDialog::ChoicesChanged() {
                                                                   decimalPoint_}) {
     control->SetEnabled(text);
   }
+  LayOutForFormat();
+}
+
+void TapsLoadDialog::LayOutForFormat() {
+  const bool autoFormat = controller_.Settings().sourceFormat == kTapsSourceAuto;
+  const int32_t top = autoFormat ? kTapsTop + kAutoGroupHeight + 4 : kTapsTop;
+  if (autoFormat == autoGroup_->IsVisible() && tapsGroup_->y == top) return;
+  for (Zell_Window* control : std::initializer_list<Zell_Window*>{autoGroup_, arrayLabel_, array_, reading_}) {
+    if (autoFormat) {
+      control->Show();
+    } else {
+      control->Hide();
+    }
+  }
+  tapsGroup_->SetBounds(4, top, width - 8, height - 26 - top);
+  table_->SetBounds(8, top + 18, tapsGroup_->width - 8, tapsGroup_->height - 22);
+  Invalidate(true);
 }
 
 void TapsLoadDialog::StatusChanged() { Invalidate(); }
+
+void TapsLoadDialog::ReadingChanged() {
+  const TapsAutoReading& reading = controller_.AutoReading();
+  ZoneVector<TextString> texts;
+  for (const TapsAutoCandidate& candidate : reading.candidates) {
+    TextString& item = texts.emplace_back(candidate.name.View());
+    AppendFormatted(item, " (%lu value%s, line %u%s)", static_cast<uint64_t>(candidate.itemCount),
+                    candidate.itemCount == 1 ? "" : "s", candidate.line, candidate.Usable() ? "" : ", not all numbers");
+  }
+  ZoneVector<std::string_view> views;
+  for (const TextString& text : texts) views.push_back(text.View());
+  array_->SetItems(views);
+  array_->SelectItem(reading.chosen);
+  // One sequence is no choice; it is still shown, as what was taken.
+  const bool choice = reading.candidates.size() > 1;
+  arrayLabel_->SetEnabled(choice);
+  array_->SetEnabled(choice);
+
+  texts.clear();
+  const int32_t limit = reading_->ItemArea().Width() - reading_->ItemPadding() - Zell_ListBox::kScrollBarWidth - 4;
+  // Why nothing was loaded comes first, in view; then the rest in order.
+  for (const bool errors : {true, false}) {
+    for (const TapsAutoMessage& message : reading.messages) {
+      if ((message.severity == TapsAutoSeverity::kError) != errors) continue;
+      AppendWrapped(*reading_, ReadingMessageText(message).View(), limit, texts);
+    }
+  }
+  views.clear();
+  for (const TextString& text : texts) views.push_back(text.View());
+  reading_->SetItems(views);
+  reading_->SelectItem(-1);
+  reading_->SetTopItem(0);
+}
 
 // ---- Control callbacks --------------------------------------------------------
 
@@ -256,6 +373,8 @@ void TapsLoadDialog::OnListChange(void* context, Zell_Window* sender) {
     controller.SelectSeparator(index);
   } else if (sender == dialog->decimalPoint_) {
     controller.SelectDecimalPoint(index);
+  } else if (sender == dialog->array_) {
+    controller.SelectArray(static_cast<int32_t>(index));
   }
 }
 

@@ -15,6 +15,7 @@ class Zell_Button;
 class Zell_DropDown;
 class Zell_GroupFrame;
 class Zell_Label;
+class Zell_ListBox;
 class Zell_TextButton;
 class Zell_TextField;
 
@@ -43,6 +44,10 @@ class TapsLoadDialog : public Zell_FrameWindow, private TapsLoadView {
   Zell_DropDown* AvailableList() const { return available_; }
   Zell_DropDown* SeparatorList() const { return separator_; }
   Zell_DropDown* DecimalPointList() const { return decimalPoint_; }
+  // "Auto" only (hidden otherwise): the sequences found, the one taken
+  // selected, and what the reading noticed, line by line.
+  Zell_DropDown* ArrayList() const { return array_; }
+  Zell_ListBox* ReadingList() const { return reading_; }
   Zell_Grid* Table() const { return table_; }
   Zell_TextButton* HelpButton() const { return help_; }
   Zell_TextButton* OkButton() const { return ok_; }
@@ -56,10 +61,15 @@ class TapsLoadDialog : public Zell_FrameWindow, private TapsLoadView {
   void ValuesChanged() override;
   void ChoicesChanged() override;
   void StatusChanged() override;
+  void ReadingChanged() override;
 
   void BuildSourceGroup();
   void BuildFormatGroup();
+  void BuildAutoGroup();
   void BuildTapsGroup();
+  // Shows the "Auto" group and makes room for it above the table, or hides
+  // it and gives the table its place back.
+  void LayOutForFormat();
   void BuildButtons();
   Zell_GroupFrame* MakeGroup(int32_t x, int32_t y, int32_t width, int32_t height, std::string_view title);
   void SetTabOrder();
@@ -93,8 +103,13 @@ class TapsLoadDialog : public Zell_FrameWindow, private TapsLoadView {
   Zell_DropDown* decimalPoint_ = nullptr;
   Zell_Label* separatorLabel_ = nullptr;
   Zell_Label* decimalPointLabel_ = nullptr;
+  Zell_GroupFrame* autoGroup_ = nullptr;
+  Zell_Label* arrayLabel_ = nullptr;
+  Zell_DropDown* array_ = nullptr;
+  Zell_ListBox* reading_ = nullptr;
+  Zell_GroupFrame* tapsGroup_ = nullptr;
   Zell_Grid* table_ = nullptr;
-  Zell_GroupFrame* groups_[3] = {};
+  Zell_GroupFrame* groups_[4] = {};
   int groupCount_ = 0;
   Zell_TextButton* help_ = nullptr;
   Zell_TextButton* ok_ = nullptr;

@@ -63,6 +63,27 @@ TapsReadStatus TapsReadJob::ReadFile(ZoneVector<char>& text) {
   return TapsReadStatus::kOk;
 }
 
+void TapsReadJob::SetArrayChoice(std::string_view name, std::int32_t index) {
+  arrayName_ = TextString(name);
+  arrayIndex_ = name.empty() ? -1 : index;
+}
+
+void TapsReadJob::Parse() {
+  load_.SelectArrayIndex(arrayIndex_);
+  load_.Parse(settings_);
+  if (settings_.sourceFormat != kTapsSourceAuto || arrayName_.Empty()) return;
+  const TapsAutoCandidate* chosen = load_.AutoReading().Chosen();
+  if (chosen && chosen->name.View() == arrayName_.View()) return;
+  // Another text than the one the array was picked in: find it by its name,
+  // and when it is gone, take the largest as for a text never seen.
+  load_.SelectArray(arrayName_.View());
+  load_.Parse(settings_);
+  if (load_.AutoReading().Chosen()) return;
+  load_.SelectArray({});
+  load_.SelectArrayIndex(-1);
+  load_.Parse(settings_);
+}
+
 void TapsReadJob::SetProgress(std::uint32_t permille) {
   if (progress_.exchange(permille) != permille && progressCallback_) progressCallback_(progressContext_);
 }
@@ -79,7 +100,7 @@ void TapsReadJob::Run() {
   SetProgress(kReadShare);
   ReplaceMalformedUtf8(text_);
   load_.TakeSourceText(std::move(text_));
-  load_.Parse(settings_);
+  Parse();
   SetProgress(1000);
   status_ = cancelled_.load() ? TapsReadStatus::kCancelled : TapsReadStatus::kOk;
 }

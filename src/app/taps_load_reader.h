@@ -45,6 +45,14 @@ class TapsReadJob : public ZoneObject {
   // A job that parses `text` (the clipboard's, or the text read before).
   TapsReadJob(ZoneVector<char>&& text, const TapsParseSettings& settings);
 
+  // The sequence an "Auto" parse takes when the text holds several: the one
+  // at `index` when it is named `name`, else the one named `name`, else the
+  // largest (the text may have changed since it was picked). An empty name
+  // with index -1: the largest.
+  void SetArrayChoice(std::string_view name, std::int32_t index);
+  std::string_view ArrayName() const { return arrayName_.View(); }
+  std::int32_t ArrayIndex() const { return arrayIndex_; }
+
   // Reads (for a file job), then parses. Any thread; runs once.
   void Run();
   // Asks a running job to stop at its next chunk; it then ends kCancelled.
@@ -67,11 +75,14 @@ class TapsReadJob : public ZoneObject {
 
  private:
   TapsReadStatus ReadFile(ZoneVector<char>& text);
+  void Parse();
   void SetProgress(std::uint32_t permille);
 
   TextString path_;
   ZoneVector<char> text_;
   TapsParseSettings settings_;
+  TextString arrayName_;
+  std::int32_t arrayIndex_ = -1;
   bool fromFile_;
   std::uint64_t expectedBytes_ = 0;
   std::atomic<std::uint32_t> progress_{0};

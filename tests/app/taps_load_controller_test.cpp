@@ -22,9 +22,11 @@ struct RecordingView : TapsLoadView {
   void ValuesChanged() override { ++valueChanges; }
   void ChoicesChanged() override { ++choiceChanges; }
   void StatusChanged() override {}
+  void ReadingChanged() override { ++readingChanges; }
   std::vector<std::string> failures;
   int valueChanges = 0;
   int choiceChanges = 0;
+  int readingChanges = 0;
 };
 
 class TapsLoadControllerTest : public testing::ToolkitTest {
@@ -254,6 +256,100 @@ TEST_F(TapsLoadControllerTest, ALargeFileIsReadInTheBackground) {
   EXPECT_EQ(session_.Fields().shapeIndex, 1u);
   controller_.reset();
   FlushMessages();
+}
+
+// A header of two filters: three 16-bit taps, then five floating-point ones.
+constexpr char kTwoArrays[] =
+    "/* two filters */\n"
+    "static const int16_t short_taps[3] = { 100, -200, 300 };\n"
+    "static const float long_taps[5] = { 0.5f, -0.25f, 0.125f, -0.0625f, 0.03125f };\n";
+
+TEST_F(TapsLoadControllerTest, AutoTakesTheLargestArrayAndAPickedOneHoldsUntilAnotherFile) {
+  std::string path = WriteFile("two.h", kTwoArrays);
+  TapsLoadController& dialog = Open(path);
+  const std::vector<double> textValues(dialog.Values().SourceValues().begin(), dialog.Values().SourceValues().end());
+  ASSERT_FALSE(textValues.empty());
+  EXPECT_TRUE(dialog.AutoReading().candidates.empty()) << "no reading in Text";
+
+  dialog.SelectSourceFormat(kTapsSourceAuto);
+  EXPECT_STREQ(record_.tapsLoadFormat, "Auto");
+  EXPECT_EQ(dialog.Settings().separator, kTapsSeparatorSemicolon) << "kept for Text, not forced as for C/C++";
+  const TapsAutoReading& reading = dialog.AutoReading();
+  ASSERT_EQ(reading.candidates.size(), 2u);
+  EXPECT_EQ(reading.candidates[0].name.View(), "short_taps");
+  EXPECT_EQ(reading.candidates[1].name.View(), "long_taps");
+  EXPECT_EQ(reading.chosen, 1) << "the largest";
+  ASSERT_FALSE(reading.messages.empty());
+  EXPECT_EQ(reading.messages[0].line, 3u);
+  EXPECT_NE(reading.messages[0].text.View().find("long_taps"), std::string_view::npos);
+  EXPECT_EQ(ModuleTaps(), (std::vector<double>{0.5, -0.25, 0.125, -0.0625, 0.03125}));
+  EXPECT_EQ(dialog.DataFormat(), 0u);
+
+  dialog.SelectArray(0);
+  EXPECT_EQ(dialog.AutoReading().chosen, 0);
+  EXPECT_EQ(dialog.DataFormat(), 16u) << "int16_t suggests 16-bit integers";
+  EXPECT_EQ(session_.Fields().dataFormat, 16u);
+  EXPECT_EQ(ModuleTaps(), (std::vector<double>{100 / 32768.0, -200 / 32768.0, 300 / 32768.0}));
+  // The pick holds for other choices, a new reading of the same file and a
+  // round through Text.
+  dialog.SelectAvailable(kTapsAvailableHalf);
+  EXPECT_EQ(dialog.Values().Count(), 6u);
+  dialog.Refresh();
+  EXPECT_EQ(dialog.AutoReading().chosen, 0);
+  dialog.SelectAvailable(kTapsAvailableAll);
+  dialog.SelectSourceFormat(kTapsSourceText);
+  EXPECT_EQ(std::vector<double>(dialog.Values().SourceValues().begin(), dialog.Values().SourceValues().end()),
+            textValues);
+  EXPECT_TRUE(dialog.AutoReading().candidates.empty());
+  EXPECT_STREQ(record_.tapsLoadFormat, "Text");
+  dialog.SelectSourceFormat(kTapsSourceAuto);
+  EXPECT_EQ(dialog.Values().Count(), 3u);
+
+  // Out-of-range picks change nothing; choosing the file again forgets the pick.
+  dialog.SelectArray(2);
+  dialog.SelectArray(-1);
+  EXPECT_EQ(dialog.AutoReading().chosen, 0);
+  dialog.CommitFileName(path);
+  EXPECT_EQ(dialog.AutoReading().chosen, 1);
+  EXPECT_TRUE(view_.failures.empty());
+}
+
+TEST_F(TapsLoadControllerTest, AutoKeepsAFailedReadingToPickAnotherArrayFrom) {
+  TapsLoadController& dialog = Open(WriteFile("good.txt", "0.5;0.25"));
+  dialog.SelectSourceFormat(kTapsSourceAuto);
+  ASSERT_EQ(dialog.Values().Count(), 2u);
+  // The largest array holds a macro: nothing is loaded, and the other one can be picked.
+  dialog.CommitFileName(WriteFile("macro.h",
+                                  "const short a[2] = {1, 2};\n"
+                                  "const short b[4] = {3, GAIN, 5, 6};\n"));
+  EXPECT_EQ(dialog.StatusText(), kAutoFailedStatus);
+  EXPECT_EQ(ModuleTaps(), (std::vector<double>{0.5, 0.25}));
+  const TapsAutoReading& failed = dialog.AutoReading();
+  ASSERT_EQ(failed.candidates.size(), 2u);
+  EXPECT_EQ(failed.chosen, 1);
+  ASSERT_TRUE(failed.Failed());
+  EXPECT_EQ(failed.messages.back().line, 2u) << "the error names the macro's line";
+  dialog.SelectArray(0);
+  EXPECT_TRUE(dialog.StatusText().empty());
+  EXPECT_EQ(ModuleTaps(), (std::vector<double>{1 / 32768.0, 2 / 32768.0})) << "short: 16-bit integers";
+  EXPECT_FALSE(dialog.AutoReading().Failed());
+}
+
+TEST_F(TapsLoadControllerTest, TheStoredSourceFormatKeepsItsMeaning) {
+  std::string path = WriteFile("two.h", kTwoArrays);
+  struct Case {
+    const char* stored;
+    std::uint32_t format;
+  } cases[] = {{"Text", kTapsSourceText}, {"C/C++", kTapsSourceCpp}, {"Auto", kTapsSourceAuto},
+               {"", kTapsSourceText},     {"Automatic", kTapsSourceText}, {"2", kTapsSourceText}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    std::snprintf(record_.tapsLoadFormat, sizeof record_.tapsLoadFormat, "%s", c.stored);
+    TapsLoadController& dialog = Open(path);
+    EXPECT_EQ(dialog.Settings().sourceFormat, c.format);
+    EXPECT_STREQ(record_.tapsLoadFormat, kTapsSourceFormatWithAutoLabels[c.format]) << "stored back as read";
+    if (c.format == kTapsSourceAuto) EXPECT_EQ(dialog.Values().Count(), 5u) << "read in Auto at opening";
+  }
 }
 
 TEST(TapsLoadReader, ReplacingMalformedUtf8TouchesOnlyBadTexts) {

@@ -189,6 +189,53 @@ TEST_F(TapsLoadDialogTest, CppSourceFormatDisablesSeparatorAndDecimalPoint) {
   });
 }
 
+TEST_F(TapsLoadDialogTest, AutoShowsItsReadingAndAnArraySelectorAboveTheTable) {
+  std::string path = WriteFile("two.h",
+                               "/* two filters */\n"
+                               "static const int16_t short_taps[3] = { 100, -200, 300 };\n"
+                               "static const float long_taps[5] = { 0.5f, -0.25f, 0.125f, -0.0625f, 0.03125f };\n");
+  std::snprintf(record_.tapsLoadFormat, sizeof record_.tapsLoadFormat, "Auto");
+  Run(path, [&](TapsLoadDialog* dialog) {
+    Zell_Grid* table = dialog->Table();
+    Zell_DropDown* arrays = dialog->ArrayList();
+    EXPECT_EQ(dialog->SourceFormatList()->ItemCount(), 3);
+    EXPECT_EQ(dialog->SourceFormatList()->Text(), "Auto");
+    EXPECT_FALSE(dialog->SeparatorList()->IsEnabled());
+    EXPECT_FALSE(dialog->DecimalPointList()->IsEnabled());
+    EXPECT_TRUE(dialog->AvailableList()->IsEnabled());
+    ASSERT_TRUE(arrays->IsVisible());
+    EXPECT_TRUE(arrays->IsEnabled());
+    ASSERT_EQ(arrays->ItemCount(), 2);
+    EXPECT_EQ(arrays->ItemText(0), "short_taps (3 values, line 2)");
+    EXPECT_EQ(arrays->Selected(), 1);
+    ASSERT_GT(dialog->ReadingList()->ItemCount(), 0);
+    EXPECT_EQ(dialog->ReadingList()->ItemText(0).substr(0, 13), "Line 3: took ");
+    const int32_t readingBottom = dialog->ReadingList()->y + dialog->ReadingList()->height;
+    EXPECT_GT(table->y, readingBottom) << "the table makes room";
+    EXPECT_EQ(table->y + table->height, TapsLoadDialog::kHeight - 30) << "and keeps its bottom";
+    HeadlessWritePng(dialog->NativeHandle(), (::testing::TempDir() + "taps_load_dialog_auto.png").c_str());
+
+    // Picking the other array in the selector loads it.
+    Click(arrays);
+    testing::PressKey(kKeyUp);
+    testing::PressKey(kKeyEnter);
+    EXPECT_EQ(arrays->Selected(), 0);
+    EXPECT_EQ(dialog->Controller().Values().Count(), 3u);
+    EXPECT_EQ(dialog->DataFormatList()->Text(), "16-bit integer");
+
+    // Text gives the table its place back.
+    dialog->Controller().SelectSourceFormat(kTapsSourceText);
+    EXPECT_FALSE(arrays->IsVisible());
+    EXPECT_FALSE(dialog->ReadingList()->IsVisible());
+    EXPECT_TRUE(dialog->SeparatorList()->IsEnabled());
+    EXPECT_EQ(table->y, 136 + 18);
+    FlushMessages();
+    HeadlessWritePng(dialog->NativeHandle(), (::testing::TempDir() + "taps_load_dialog_text.png").c_str());
+    Click(dialog->OkButton());
+  });
+  EXPECT_STREQ(record_.tapsLoadFormat, "Text");
+}
+
 TEST_F(TapsLoadDialogTest, TypingAFileNameAndEnterReadsIt) {
   std::string path = WriteFile("typed.txt", "7;8;9;10");
   Run("", [&](TapsLoadDialog* dialog) {
