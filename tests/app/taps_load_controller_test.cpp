@@ -348,7 +348,9 @@ TEST_F(TapsLoadControllerTest, TheStoredSourceFormatKeepsItsMeaning) {
     TapsLoadController& dialog = Open(path);
     EXPECT_EQ(dialog.Settings().sourceFormat, c.format);
     EXPECT_STREQ(record_.tapsLoadFormat, kTapsSourceFormatWithAutoLabels[c.format]) << "stored back as read";
-    if (c.format == kTapsSourceAuto) EXPECT_EQ(dialog.Values().Count(), 5u) << "read in Auto at opening";
+    if (c.format == kTapsSourceAuto) {
+      EXPECT_EQ(dialog.Values().Count(), 5u) << "read in Auto at opening";
+    }
   }
 }
 
