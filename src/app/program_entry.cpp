@@ -64,7 +64,7 @@ int RunScreenshot(const ProgramArguments& arguments, std::FILE* err) {
   InitialisePlatform(PlatformKind::kHeadless);
   // A screen with room for the requested size at the window's place.
   MonitorInfo screen;
-  screen.area = {0, 0, kMainWindowLeft + arguments.width + 100, kMainWindowTop + arguments.height + 100};
+  screen.area = ToDevice(PlatformRect{0, 0, kMainWindowLeft + arguments.width + 100, kMainWindowTop + arguments.height + 100});
   screen.workArea = screen.area;
   screen.primary = true;
   HeadlessSetMonitors(&screen, 1);

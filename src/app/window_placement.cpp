@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "runtime/memory_zone.h"
+#include "toolkit/display_scale.h"
 
 namespace tapsmith {
 namespace {
@@ -65,7 +66,7 @@ WindowPlacement BoundPlacementToScreen(int32_t left, int32_t top, uint32_t width
   ZoneVector<MonitorInfo> monitors;
   for (int i = 0; i < count; ++i) {
     MonitorInfo info;
-    if (GetMonitor(i, info)) monitors.push_back(info);
+    if (GetLogicalMonitor(i, info)) monitors.push_back(info);
   }
   return BoundPlacement(left, top, width, height, minimumWidth, minimumHeight, monitors.data(),
                         static_cast<int>(monitors.size()));

@@ -135,6 +135,10 @@ class GuiThreadCheckedBackEnd final : public PlatformBackEnd {
     Check("DoubleClickDistance");
     return inner_->DoubleClickDistance();
   }
+  double DisplayDpi() override {
+    Check("DisplayDpi");
+    return inner_->DisplayDpi();
+  }
   void CollectEvents() override {
     Check("CollectEvents");
     inner_->CollectEvents();

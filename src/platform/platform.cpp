@@ -359,6 +359,11 @@ int32_t DoubleClickDistance() {
   return backEnd ? backEnd->DoubleClickDistance() : 4;
 }
 
+double DisplayDpi() {
+  PlatformBackEnd* backEnd = State().backEnd;
+  return backEnd ? backEnd->DisplayDpi() : 0.0;
+}
+
 void ReportFocus(NativeWindowRecord* window) {
   PlatformState& state = State();
   NativeWindow next = window ? window->id : 0;

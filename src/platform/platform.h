@@ -351,6 +351,16 @@ void GetPointerPosition(int32_t& x, int32_t& y);
 uint32_t DoubleClickTime();
 int32_t DoubleClickDistance();
 
+// The desktop's font resolution in dots per inch as the X resources publish it
+// (`Xft.dpi` in the root window's RESOURCE_MANAGER, else the settings
+// manager's `Xft/DPI`); 0 when nothing publishes one. 96 is the resolution
+// every length of the toolkit is drawn for.
+double DisplayDpi();
+
+// The value of `Xft.dpi` in X resource text ("name:\tvalue" lines); 0 when
+// the text has no such line or its value is not a positive number.
+double XftDpiFromResources(std::string_view resources);
+
 // ---------------------------------------------------------------------------
 // Cursors
 

@@ -102,6 +102,8 @@ class PlatformBackEnd : public ZoneObject {
 
   virtual uint32_t DoubleClickTime() = 0;
   virtual int32_t DoubleClickDistance() = 0;
+  // 0 when the system publishes no font resolution.
+  virtual double DisplayDpi() = 0;
   // Turns pending system events into messages (never blocks).
   virtual void CollectEvents() = 0;
   // Blocks until a system event arrives, the wake-up descriptor becomes

@@ -62,6 +62,11 @@ PlatformRect IntersectRects(const PlatformRect& a, const PlatformRect& b);
 // store them as integers.
 enum class PenStyle : uint8_t { kSolid, kDash, kDot, kDashDot, kDashDotDot, kNull };
 
+// Whether the pixel `step` pixels along a one-pixel line of the style is ink
+// (solid: always; null: never). Lets a caller lay the pattern out at a larger
+// pixel size.
+bool PenPatternOn(PenStyle style, int64_t step);
+
 // Width in pixels; 0 and 1 both mean a one-pixel line. Wider pens have round
 // ends and joins, centred on the line.
 struct Pen {

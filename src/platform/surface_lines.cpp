@@ -38,6 +38,20 @@ void Include(double& lo, double& hi, double a, double b) {
 
 }  // namespace
 
+bool PenPatternOn(PenStyle style, int64_t step) {
+  if (style == PenStyle::kNull) return false;
+  DashRuns runs = RunsOf(style);
+  if (!runs.runs) return true;
+  int64_t period = 0;
+  for (int i = 0; i < runs.count; ++i) period += runs.runs[i];
+  int64_t at = ((step % period) + period) % period;
+  for (int i = 0; i < runs.count; ++i) {
+    if (at < runs.runs[i]) return i % 2 == 0;
+    at -= runs.runs[i];
+  }
+  return false;
+}
+
 LinePainter::LinePainter(const SurfaceRaster& raster, const Pen& pen)
     : raster_(raster),
       ink_(PixelFromColour(pen.colour)),

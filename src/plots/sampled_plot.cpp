@@ -170,8 +170,11 @@ void SampledPlot::SetVerticalMinorDivisions(uint32_t divisions) {
 
 void SampledPlot::PaintArea(const PlatformRect& area) {
   RefreshPoints();
-  const int32_t width = area.right - area.left;
-  const int32_t height = area.bottom - area.top;
+  // The buffer has the area's device size, so that curves are drawn at the
+  // screen's own resolution and copied pixel for pixel.
+  const PlatformRect device = PaintMapping().Rect(area);
+  const int32_t width = device.Width();
+  const int32_t height = device.Height();
   if (width < 1 || height < 1) return;
   const bool enabled = IsEnabledChain();
   const bool sized = pixels_.pixels && pixels_.width == width && pixels_.height == height;
@@ -202,7 +205,7 @@ void SampledPlot::PaintArea(const PlatformRect& area) {
     RasteriseOverlay(overlaid_);
     shown = &overlaid_;
   }
-  PaintImage(*shown, area.left, area.top, width, height, 0, 0, shown->width, shown->height);
+  PaintImage(*shown, area.left, area.top, area.Width(), area.Height(), 0, 0, shown->width, shown->height);
 }
 
 void SampledPlot::RasteriseGrid(int32_t width, int32_t height) {
@@ -252,7 +255,8 @@ void SampledPlot::RasteriseCurve(uint32_t channel, int32_t width, int32_t paneTo
   ColourRef colour = channel < channelColours_.size() ? channelColours_[channel] : kCurveColour;
   if (colour == kCurveColour) colour = Colours().curve;
   if (!IsEnabledChain()) colour = Blend(Colours().area, colour, 2, 1);
-  const CurvePen pen{PixelFromColour(colour), pointSize_, ranges_.data(), static_cast<uint32_t>(ranges_.size())};
+  const CurvePen pen{PixelFromColour(colour), pointSize_ * DisplayScale(), ranges_.data(),
+                     static_cast<uint32_t>(ranges_.size())};
   const RasterArea area{&pixels_, paneTop, paneTop + paneHeight - 1};
   // Only the points over the visible range, and one beyond each end so that
   // the curve runs to the edges.

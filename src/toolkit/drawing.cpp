@@ -41,6 +41,19 @@ size_t LineEnd(std::string_view text, size_t from) {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
+// The device pen of a logical pen: its width scaled, one-pixel pens included.
+Pen DevicePen(const DeviceMapping& map, PenStyle style, int32_t width, ColourRef colour) {
+  if (map.Identity()) return Pen{style, width, colour};
+  return Pen{style, ScaleLength(std::max(width, 1)), colour};
+}
+
+// The device pixel at the middle of a logical pixel (vertices of shapes and
+// ends of slanted lines).
+PixelPoint DeviceCentre(const DeviceMapping& map, int32_t x, int32_t y) {
+  int32_t left = map.X(x), top = map.Y(y);
+  return {left + (map.X(x + 1) - left - 1) / 2, top + (map.Y(y + 1) - top - 1) / 2};
+}
+
 }  // namespace
 
 uint32_t Scale(uint32_t colour, uint32_t num, uint32_t den) {
@@ -77,7 +90,7 @@ void Zell_Window::SelectTools(uint32_t mask) {
       value = owner->pen->value;
     } else {
       pen = new PenObject();
-      pen->value = Pen{penStyle, penWidth, penColour};
+      pen->value = DevicePen(paintMap_, penStyle, penWidth, penColour);
       value = pen->value;
     }
     if (drawSurface) drawSurface->SetPen(value);
@@ -145,13 +158,41 @@ void Zell_Window::PaintRect(const PlatformRect& rect, ColourRef colour) {
     penColour = colour;
   }
   SelectTools(kStateBrushSelected);
-  drawSurface->FillRect(clipped, brushColour);
+  drawSurface->FillRect(paintMap_.Rect(clipped), brushColour);
 }
 
 void Zell_Window::PaintLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   if (!drawSurface) return;
   SelectTools(kStatePenSelected);
-  drawSurface->DrawLine(x0, y0, x1, y1);
+  if (paintMap_.Identity()) {
+    drawSurface->DrawLine(x0, y0, x1, y1);
+    return;
+  }
+  if ((x0 != x1 && y0 != y1) || penWidth > 1) {
+    PixelPoint from = DeviceCentre(paintMap_, x0, y0), to = DeviceCentre(paintMap_, x1, y1);
+    drawSurface->DrawLine(from.x, from.y, to.x, to.y);
+    return;
+  }
+  // A one-pixel line along an axis covers whole logical pixels (its end point
+  // left out): each becomes its device square, the pattern laid out in
+  // logical pixels, so that lines tile with rectangles and dots scale.
+  const bool horizontal = y0 == y1;
+  const int32_t count = horizontal ? std::abs(x1 - x0) : std::abs(y1 - y0);
+  const int32_t direction = (horizontal ? x1 - x0 : y1 - y0) > 0 ? 1 : -1;
+  int32_t runStart = 0;
+  for (int32_t i = 0; i <= count; ++i) {
+    bool on = i < count && PenPatternOn(penStyle, i);
+    if (on) continue;
+    if (i > runStart) {
+      // Pixels runStart .. i - 1 along the line.
+      int32_t first = (horizontal ? x0 : y0) + direction * runStart;
+      int32_t last = (horizontal ? x0 : y0) + direction * (i - 1);
+      int32_t low = std::min(first, last), high = std::max(first, last) + 1;
+      PlatformRect run = horizontal ? PlatformRect{low, y0, high, y0 + 1} : PlatformRect{x0, low, x0 + 1, high};
+      drawSurface->FillRect(paintMap_.Rect(run), penColour);
+    }
+    runStart = i + 1;
+  }
 }
 
 void Zell_Window::PaintBevel(BevelStyle style, int32_t w, ColourRef colour, PlatformRect& rect) {
@@ -192,26 +233,36 @@ void Zell_Window::PaintBevel(BevelStyle style, int32_t w, ColourRef colour, Plat
 void Zell_Window::PaintEllipse(int32_t l, int32_t t, int32_t r, int32_t b) {
   if (!drawSurface) return;
   SelectTools(kStatePenSelected | kStateBrushSelected);
-  drawSurface->DrawEllipse({l, t, r, b});
+  drawSurface->DrawEllipse(paintMap_.Rect({l, t, r, b}));
 }
 
 void Zell_Window::PaintRoundRect(int32_t l, int32_t t, int32_t r, int32_t b, int32_t cornerW, int32_t cornerH) {
   if (!drawSurface) return;
   SelectTools(kStatePenSelected | kStateBrushSelected);
-  drawSurface->DrawRoundRect({l, t, r, b}, cornerW, cornerH);
+  if (paintMap_.Identity()) {
+    drawSurface->DrawRoundRect({l, t, r, b}, cornerW, cornerH);
+  } else {
+    drawSurface->DrawRoundRect(paintMap_.Rect({l, t, r, b}), ScaleLength(cornerW), ScaleLength(cornerH));
+  }
 }
 
 void Zell_Window::PaintPolygon(const PixelPoint* points, int32_t count) {
   if (!drawSurface) return;
   SelectTools(kStatePenSelected | kStateBrushSelected);
-  drawSurface->DrawPolygon(points, count);
+  if (paintMap_.Identity()) {
+    drawSurface->DrawPolygon(points, count);
+    return;
+  }
+  ZoneVector<PixelPoint> device(static_cast<size_t>(std::max(count, 0)));
+  for (int32_t i = 0; i < count; ++i) device[static_cast<size_t>(i)] = DeviceCentre(paintMap_, points[i].x, points[i].y);
+  drawSurface->DrawPolygon(device.data(), count);
 }
 
 void Zell_Window::PaintTextAt(int32_t px, int32_t py, std::string_view utf8) {
   if (!drawSurface) return;
   SelectTools(kStatePenSelected | kStateBrushSelected);
   FontOf();
-  drawSurface->DrawText(px, py, utf8);
+  drawSurface->DrawText(paintMap_.X(px), paintMap_.Y(py), utf8);
 }
 
 Font* Zell_Window::FontOf() {
@@ -222,10 +273,12 @@ Font* Zell_Window::FontOf() {
     if (owner) {
       font = owner->font;
     } else {
-      font = OpenFont(fontFace.View(), std::max(fontSize, 1), (fontStyle & 1) != 0, (fontStyle & 2) != 0);
+      // Opened at the device size: text is rasterised sharp, never stretched.
+      font = OpenFont(fontFace.View(), ScaleLength(std::max(fontSize, 1)), (fontStyle & 1) != 0,
+                      (fontStyle & 2) != 0);
       if (font) SetState(kStateOwnFont);
     }
-    if (font) fontDescent = font->Metrics().descent;
+    if (font) fontDescent = EdgeToLogical(font->Metrics().descent);
   }
   if (drawSurface && !(drawSurface->GetFont() == font)) {
     drawSurface->SetFont(font);
@@ -251,7 +304,7 @@ int32_t Zell_Window::MeasureText(std::string_view utf8, size_t length) {
   // Cut back to a whole character.
   while (length > 0 && length < utf8.size() && (static_cast<uint8_t>(utf8[length]) & 0xC0) == 0x80) --length;
   Font* f = FontOf();
-  return f ? f->MeasureText(utf8.substr(0, length)) : 0;
+  return f ? EdgeToLogical(f->MeasureText(utf8.substr(0, length))) : 0;
 }
 
 int32_t Zell_Window::MeasureTextBlock(std::string_view utf8) {
@@ -316,19 +369,27 @@ void Zell_Window::PaintTextBox(std::string_view utf8, TextFlags textFlags, const
   if (clip.Empty()) return;
   Font* f = FontOf();
   if (!f) return;
-  int32_t top = rect.top;
+  // Laid out in device pixels with the device font's own metrics, so that
+  // text lines up with itself at any scale.
+  const PlatformRect box = paintMap_.Rect(rect);
+  const int32_t lineHeight = ScaleLength(fontSize);
+  const int32_t descent = f->Metrics().descent;
+  const int32_t lines = 1 + static_cast<int32_t>(std::count(utf8.begin(), utf8.end(), '\n'));
+  const int32_t block = lines * lineHeight - descent;
+  int32_t top = box.top;
   if (HasAny(textFlags, TextFlags::kBottom)) {
-    top = rect.bottom - MeasureTextBlock(utf8);
+    top = box.bottom - block;
   } else if (HasAny(textFlags, TextFlags::kMiddle)) {
-    top = (rect.top + rect.bottom - MeasureTextBlock(utf8)) / 2;
+    top = (box.top + box.bottom - block) / 2;
   }
-  top -= fontDescent;
+  top -= descent;
   // The layout was made for a face whose ascent equals its em size (its
   // internal leading then sits above the capitals). A substitute face with a
   // smaller ascent is moved down by the difference; otherwise it would sit
   // higher and lose the tops of its letters to the clip.
-  top += std::max(0, fontSize - f->Metrics().ascent);
-  int32_t room = rect.right - rect.left + 1;
+  top += std::max(0, lineHeight - f->Metrics().ascent);
+  const PlatformRect deviceClip = paintMap_.Rect(clip);
+  int32_t room = box.right - box.left + 1;
   for (size_t start = 0; start <= utf8.size();) {
     size_t end = LineEnd(utf8, start);
     std::string_view line = utf8.substr(start, end - start);
@@ -339,14 +400,14 @@ void Zell_Window::PaintTextBox(std::string_view utf8, TextFlags textFlags, const
       line = shortened.View();
       lineWidth = f->MeasureText(line);
     }
-    int32_t left = rect.left;
+    int32_t left = box.left;
     if (HasAny(textFlags, TextFlags::kRight)) {
-      left = rect.right - lineWidth;
+      left = box.right - lineWidth;
     } else if (HasAny(textFlags, TextFlags::kCentre)) {
-      left = (rect.left + rect.right - lineWidth) / 2;
+      left = (box.left + box.right - lineWidth) / 2;
     }
-    drawSurface->DrawTextClipped(left, top, line, clip);
-    top += fontSize;
+    drawSurface->DrawTextClipped(left, top, line, deviceClip);
+    top += lineHeight;
     if (end >= utf8.size()) break;
     start = end + 1;
   }

@@ -19,6 +19,35 @@ HeldSurrogate gHeld;
 
 Zell_Window* ObjectOf(NativeWindow window) { return static_cast<Zell_Window*>(GetWindowUserData(window)); }
 
+// Positions and sizes in a message from the platform, from device to logical
+// pixels: window edges and sizes to edges, pointer positions to the logical
+// pixel under the pointer.
+intptr_t LogicalParameter(uint32_t code, uintptr_t wParam, intptr_t lParam) {
+  auto value = static_cast<uintptr_t>(lParam);
+  switch (code) {
+    case kMessageMove:
+      return PackPoint(EdgeToLogical(SignedLowHalf(value)), EdgeToLogical(SignedHighHalf(value)));
+    case kMessageSize:
+      if (wParam == kSizeMinimised) return lParam;
+      return PackPoint(EdgeToLogical(static_cast<int32_t>(LowHalf(value))),
+                       EdgeToLogical(static_cast<int32_t>(HighHalf(value))));
+    case kMessageMouseMove:
+    case kMessageMouseWheel:
+    case kMessageLeftDown:
+    case kMessageLeftUp:
+    case kMessageLeftDoubleClick:
+    case kMessageRightDown:
+    case kMessageRightUp:
+    case kMessageRightDoubleClick:
+    case kMessageMiddleDown:
+    case kMessageMiddleUp:
+    case kMessageMiddleDoubleClick:
+      return PackPoint(PixelToLogical(SignedLowHalf(value)), PixelToLogical(SignedHighHalf(value)));
+    default:
+      return lParam;
+  }
+}
+
 // False for a message that is not a mouse message.
 bool MouseKindOf(uint32_t code, MouseKind& kind) {
   switch (code) {
@@ -56,6 +85,8 @@ void ForgetHeldCharacter(const Zell_Window* w) {
 }
 
 intptr_t ZellWindowProcedure(NativeWindow window, uint32_t code, uintptr_t wParam, intptr_t lParam) {
+  // The platform speaks device pixels; everything past this point is logical.
+  if (DisplayScaleQuarters() != kScaleQuartersMinimum) lParam = LogicalParameter(code, wParam, lParam);
   if (code == kMessageMouseWheel) {
     NativeWindow holder = GetCaptureWindow();
     // Every window with a toolkit object behind it uses this procedure.

@@ -139,19 +139,34 @@ void PaintWindow(Zell_Window* w, Surface* target) {
     return;
   }
   w->ClearState(kStateNewBuffer);
+  // The buffer holds the window in device pixels, mapped as it lies in its
+  // native window; a buffer made for another size or phase is made again.
+  int32_t offsetX = 0, offsetY = 0;
+  for (const Zell_Window* a = w; target && a != a->root; a = a->parent) {
+    offsetX += a->x;
+    offsetY += a->y;
+  }
+  DeviceMapping map = MappingAt(offsetX, offsetY);
+  const int32_t deviceWidth = map.X(w->width), deviceHeight = map.Y(w->height);
+  if (w->backBuffer && (!(map == w->paintMap_) || w->backBuffer->Width() != deviceWidth ||
+                        w->backBuffer->Height() != deviceHeight)) {
+    delete w->backBuffer;
+    w->backBuffer = nullptr;
+  }
+  w->paintMap_ = map;
   if (!w->backBuffer && !w->bufferFailed_) {
     auto* buffer = new Surface();
-    if (buffer->Create(w->width, w->height)) {
+    if (buffer->Create(deviceWidth, deviceHeight)) {
       w->backBuffer = buffer;
     } else {
       delete buffer;
       w->bufferFailed_ = true;
       // A window of no area has nothing to show and nothing to report.
       if (w->width > 0 && w->height > 0) {
-        bool tooLarge = w->width > Surface::kMaxSide || w->height > Surface::kMaxSide;
+        bool tooLarge = deviceWidth > Surface::kMaxSide || deviceHeight > Surface::kMaxSide;
         TextString message = Formatted(
             "Can't create compatible bitmap for painting!\nImage size: %dx%d\nControl name: %s\nError code: 0x%08X",
-            w->width, w->height, w->text.CStr(), tooLarge ? kErrorInvalidSize : kErrorNoMemory);
+            deviceWidth, deviceHeight, w->text.CStr(), tooLarge ? kErrorInvalidSize : kErrorNoMemory);
         ShowFatalError(message.View());
       }
     }
@@ -194,11 +209,13 @@ void PaintWindow(Zell_Window* w, Surface* target) {
     w->ClearState(kStatePainting);
     if (target) {
       PixelView view = surface->View();
+      const DeviceMapping& parentMap = w->parent->paintMap_;
+      const int32_t dx = parentMap.X(w->x), dy = parentMap.Y(w->y);
       if (w->transparency == 0.0f) {
-        target->CopyFrom(view, w->x, w->y, w->width, w->height, 0, 0);
+        target->CopyFrom(view, dx, dy, surface->Width(), surface->Height(), 0, 0);
       } else {
         auto alpha = static_cast<int32_t>((1.0 - static_cast<double>(w->transparency)) * 255.0);
-        target->BlendFrom(view, w->x, w->y, w->width, w->height, 0, 0, alpha);
+        target->BlendFrom(view, dx, dy, surface->Width(), surface->Height(), 0, 0, alpha);
       }
     } else if (w->nativeHandle) {
       PresentPixels(w->nativeHandle, surface->Pixels(), surface->Width(), surface->Height(), surface->Stride(),

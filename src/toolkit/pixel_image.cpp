@@ -172,10 +172,11 @@ void Zell_Window::PaintImage(const PixelImage& image, int32_t dx, int32_t dy, in
     return;
   }
   PixelView view{pixels, image.width, image.height, image.width};
-  if (dw == sw && dh == sh) {
-    drawSurface->CopyFrom(view, dx, dy, dw, dh, sx, sy);
+  const PlatformRect target = paintMap_.Rect({dx, dy, dx + dw, dy + dh});
+  if (target.Width() == sw && target.Height() == sh) {
+    drawSurface->CopyFrom(view, target.left, target.top, sw, sh, sx, sy);
   } else {
-    drawSurface->StretchFrom(view, dx, dy, dw, dh, sx, sy, sw, sh);
+    drawSurface->StretchFrom(view, target.left, target.top, target.Width(), target.Height(), sx, sy, sw, sh);
   }
   ZoneFree(unpacked.data);
 }

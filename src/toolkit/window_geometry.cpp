@@ -24,7 +24,7 @@ void FrameOf(const Zell_Window& w, int32_t& left, int32_t& top, bool sizing) {
 void HandOnSizeLimits(const Zell_Window& w) {
   int32_t maxW = w.maxWidth && w.maxWidth < w.minWidth ? w.minWidth : w.maxWidth;
   int32_t maxH = w.maxHeight && w.maxHeight < w.minHeight ? w.minHeight : w.maxHeight;
-  SetWindowSizeLimits(w.NativeHandle(), w.minWidth, w.minHeight, maxW, maxH);
+  SetWindowSizeLimits(w.NativeHandle(), ToDevice(w.minWidth), ToDevice(w.minHeight), ToDevice(maxW), ToDevice(maxH));
 }
 
 int32_t FloorHalf(int32_t value) { return value >= 0 ? value / 2 : -((1 - value) / 2); }
@@ -62,7 +62,7 @@ void Zell_Window::SetBounds(int32_t newX, int32_t newY, int32_t w, int32_t h, bo
     return;
   }
   // The platform places client areas; the window manager's frame lies outside.
-  MoveNativeWindow(nativeHandle, newX, newY, w, h);
+  MoveNativeWindow(nativeHandle, ToDevice(newX), ToDevice(newY), ToDevice(w), ToDevice(h));
 }
 
 void Zell_Window::Resize(int32_t newWidth, int32_t newHeight) {
@@ -124,13 +124,13 @@ void Zell_Window::ToScreen(int32_t& px, int32_t& py) const {
 
 bool Zell_Window::MonitorArea(int32_t& px, int32_t& py, PlatformRect& rect) const {
   ToScreen(px, py);
-  int index = MonitorFromPoint(px, py);
+  int index = LogicalMonitorFromPoint(px, py);
   MonitorInfo monitor;
-  if (index >= 0 && GetMonitor(index, monitor)) {
+  if (index >= 0 && GetLogicalMonitor(index, monitor)) {
     rect = {monitor.area.left, monitor.area.top, monitor.area.right - 1, monitor.area.bottom - 1};
     return true;
   }
-  PlatformRect work = DesktopWorkArea();
+  PlatformRect work = LogicalDesktopWorkArea();
   if (px >= 0 && py >= 0 && px < work.Width() && py < work.Height()) {
     rect = {0, 0, work.Width() - 1, work.Height() - 1};
     return true;
@@ -143,12 +143,12 @@ void Zell_Window::Center() {
     SetBounds(FloorHalf(parent->width - width), FloorHalf(parent->height - height), width, height);
     return;
   }
-  PlatformRect work = DesktopWorkArea();
+  PlatformRect work = LogicalDesktopWorkArea();
   PlatformRect area{0, 0, work.Width(), work.Height()};
   if (parent && parent->root->nativeHandle) {
     int index = MonitorFromNativeWindow(parent->root->nativeHandle);
     MonitorInfo monitor;
-    if (index >= 0 && GetMonitor(index, monitor)) area = monitor.workArea;
+    if (index >= 0 && GetLogicalMonitor(index, monitor)) area = monitor.workArea;
   }
   SetBounds(area.left + FloorHalf(area.Width() - width), area.top + FloorHalf(area.Height() - height), width,
             height);

@@ -224,15 +224,20 @@ Zell_GlyphButton::Zell_GlyphButton(Zell_Window* parent, int32_t x, int32_t y, in
 Zell_GlyphButton::~Zell_GlyphButton() { FreeImage(image); }
 
 void Zell_GlyphButton::CopyImage() {
+  // The image has the device size of clipRect; the shift is one logical pixel.
   int32_t shift = Sunken() ? 1 : 0;
-  PaintImage(image, clipRect.left + shift, clipRect.top + shift, image.width - shift, image.height - shift, 0, 0,
-             image.width - shift, image.height - shift);
+  const DeviceMapping& map = PaintMapping();
+  int32_t shiftX = map.X(clipRect.left + shift) - map.X(clipRect.left);
+  int32_t shiftY = map.Y(clipRect.top + shift) - map.Y(clipRect.top);
+  PaintImage(image, clipRect.left + shift, clipRect.top + shift, clipRect.Width() - shift, clipRect.Height() - shift, 0,
+             0, image.width - shiftX, image.height - shiftY);
 }
 
 bool Zell_GlyphButton::PaintGlyphFace() {
   Zell_Button::Paint();
   ColourRef face = FaceColour();
-  if (!ResizeImage(image, clipRect.Width(), clipRect.Height())) return false;
+  const PlatformRect device = PaintMapping().Rect(clipRect);
+  if (!ResizeImage(image, device.Width(), device.Height())) return false;
   ImageFill(image, PixelFromColour(face));
   ColourRef colour = IsEnabledChain() ? glyphColour : Scale(face, 1, 2);
   if (DrawGlyph(image, glyph, PixelFromColour(colour))) CopyImage();

@@ -70,9 +70,9 @@ PlatformRect Zell_DropDown::ListPlacement(int32_t& rows) {
   int32_t left = 0, top = 0;
   ToScreen(left, top);
   int32_t bottom = top + height;
-  int monitor = MonitorFromPoint(left, top);
+  int monitor = LogicalMonitorFromPoint(left, top);
   MonitorInfo info;
-  PlatformRect work = monitor >= 0 && GetMonitor(monitor, info) ? info.workArea : DesktopWorkArea();
+  PlatformRect work = monitor >= 0 && GetLogicalMonitor(monitor, info) ? info.workArea : LogicalDesktopWorkArea();
   int32_t listHeight = ItemHeight() * rows + 2;
   int32_t below = work.bottom - bottom;
   int32_t above = top - work.top;

@@ -22,9 +22,9 @@ constexpr int32_t kBarItemExtra = 8;
 // The work area of the monitor holding the point, else of the primary one.
 PlatformRect WorkAreaAt(int32_t x, int32_t y) {
   MonitorInfo monitor;
-  int index = MonitorFromPoint(x, y);
-  if (index >= 0 && GetMonitor(index, monitor)) return monitor.workArea;
-  return DesktopWorkArea();
+  int index = LogicalMonitorFromPoint(x, y);
+  if (index >= 0 && GetLogicalMonitor(index, monitor)) return monitor.workArea;
+  return LogicalDesktopWorkArea();
 }
 
 }  // namespace

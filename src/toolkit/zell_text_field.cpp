@@ -426,7 +426,7 @@ void Zell_TextField::BoundaryOffsets(std::string_view text, ZoneVector<int32_t>&
     }
     if (characters) characters->push_back(c);
     if (font) x += font->MeasureText(text.substr(start, position - start));
-    out.push_back(x);
+    out.push_back(EdgeToLogical(x));  // the font measures device pixels
   }
 }
 

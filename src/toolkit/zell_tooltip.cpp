@@ -34,8 +34,8 @@ bool Zell_Tooltip::Fit() {
   int32_t left = x;
   int32_t top = y + height - h;
   MonitorInfo monitor;
-  int index = MonitorFromPoint(left, y + height - 1);
-  PlatformRect work = index >= 0 && GetMonitor(index, monitor) ? monitor.workArea : DesktopWorkArea();
+  int index = LogicalMonitorFromPoint(left, y + height - 1);
+  PlatformRect work = index >= 0 && GetLogicalMonitor(index, monitor) ? monitor.workArea : LogicalDesktopWorkArea();
   left = std::max(std::min(left, work.right - w), work.left);
   top = std::max(std::min(top, work.bottom - h), work.top);
   if (left == x && top == y && w == width && h == height) return false;

@@ -70,10 +70,10 @@ void Zell_Window::CreateNative(int32_t cx, int32_t cy, int32_t cw, int32_t ch) {
     params.kind = (flags & ToolTopmost) ? kWindowToolTopmost : kWindowPopup;
   }
   params.owner = parent ? parent->root->nativeHandle : 0;
-  params.x = cx;
-  params.y = cy;
-  params.width = std::max(cw, 1);
-  params.height = std::max(ch, 1);
+  params.x = ToDevice(cx);
+  params.y = ToDevice(cy);
+  params.width = std::max(ToDevice(cw), 1);
+  params.height = std::max(ToDevice(ch), 1);
   params.title = "Untitled";
   params.userData = this;
   nativeHandle = CreateNativeWindow(params);

@@ -20,6 +20,7 @@
 #include "platform/surface.h"
 #include "runtime/memory_zone.h"
 #include "runtime/text_string.h"
+#include "toolkit/display_scale.h"
 #include "toolkit/window_types.h"
 
 namespace tapsmith {
@@ -227,8 +228,14 @@ class Zell_Window : public ZoneObject {
   int32_t MeasureText(std::string_view utf8) { return MeasureText(utf8, utf8.size()); }
   int32_t MeasureTextBlock(std::string_view utf8);
   void SelectTextColour(ColourRef colour);
+  // Source coordinates are the image's own pixels, which are device pixels:
+  // an image as large as the destination's device rectangle is copied pixel
+  // for pixel, any other size is stretched onto it.
   void PaintImage(const PixelImage& image, int32_t dx, int32_t dy, int32_t dw, int32_t dh, int32_t sx, int32_t sy,
                   int32_t sw, int32_t sh);
+  // Logical to device pixels of the back buffer being painted (valid while
+  // painting); controls that draw pixel images size them with it.
+  const DeviceMapping& PaintMapping() const { return paintMap_; }
   Font* FontOf();
   // Of the selected font, once FontOf has run.
   int32_t FontDescent() const { return fontDescent; }
@@ -331,6 +338,7 @@ class Zell_Window : public ZoneObject {
   PenStyle penStyle = PenStyle::kSolid;
   int32_t penWidth = 1;
   int64_t textColour = -1;    // -1: none set on the surface yet
+  DeviceMapping paintMap_;    // of the back buffer, set by the paint pass
   uint32_t ownerThread = 0;  // the thread that created the window: the GUI thread
 
   bool focused_ = false;         // OnFocus(true) was the last one delivered

@@ -238,6 +238,7 @@ class HeadlessBackEnd final : public PlatformBackEnd {
 
   uint32_t DoubleClickTime() override { return doubleClickTime_; }
   int32_t DoubleClickDistance() override { return 4; }
+  double DisplayDpi() override { return displayDpi_; }
   void CollectEvents() override {}
   void WaitForEvents(int wakeDescriptor, int timeoutMilliseconds) override {
     pollfd descriptor{wakeDescriptor, POLLIN, 0};
@@ -337,6 +338,7 @@ class HeadlessBackEnd final : public PlatformBackEnd {
   bool keys_[kVirtualKeyCount] = {};
   bool modifiers_[kVirtualKeyCount] = {};
   uint32_t doubleClickTime_ = 500;
+  double displayDpi_ = 0.0;
   enum class Grab { kNone, kWhileHeld, kPopup };
   Grab grab_ = Grab::kNone;
   bool implicitGrab_ = false;
@@ -376,6 +378,10 @@ void HeadlessAdvanceClock(uint32_t milliseconds) {
 
 void HeadlessSetDoubleClickTime(uint32_t milliseconds) {
   if (HeadlessBackEnd* backEnd = Active()) backEnd->doubleClickTime_ = milliseconds;
+}
+
+void HeadlessSetDisplayDpi(double dpi) {
+  if (HeadlessBackEnd* backEnd = Active()) backEnd->displayDpi_ = dpi;
 }
 
 void HeadlessMovePointer(int32_t x, int32_t y) {

@@ -20,6 +20,9 @@ bool HeadlessSetMonitors(const MonitorInfo* monitors, int count);
 // Moves the clock (TickCount and event times) forward.
 void HeadlessAdvanceClock(uint32_t milliseconds);
 void HeadlessSetDoubleClickTime(uint32_t milliseconds);
+// The font resolution the virtual screen publishes (DisplayDpi); 0, the
+// default, publishes none.
+void HeadlessSetDisplayDpi(double dpi);
 
 // Pointer input at screen coordinates, delivered like a real pointer: to the
 // capture holder, else to the topmost visible window under the pointer

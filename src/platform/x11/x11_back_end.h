@@ -123,6 +123,7 @@ class X11BackEnd final : public PlatformBackEnd {
 
   uint32_t DoubleClickTime() override;
   int32_t DoubleClickDistance() override;
+  double DisplayDpi() override;
   void CollectEvents() override;
   void WaitForEvents(int wakeDescriptor, int timeoutMilliseconds) override;
 

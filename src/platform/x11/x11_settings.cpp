@@ -1,5 +1,6 @@
 // The desktop's settings as a settings manager publishes them (XSETTINGS):
 // the double-click time and distance. Without a manager the defaults stay.
+// The font resolution comes from the root window's resources first.
 #include <X11/Xatom.h>
 
 #include <cstring>
@@ -133,6 +134,35 @@ void X11BackEnd::LoadSettings() {
     }
   }
   if (data) XFree(data);
+}
+
+double X11BackEnd::DisplayDpi() {
+  // Read from the root window now: XResourceManagerString keeps the text the
+  // display had when it was opened.
+  double dpi = 0.0;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display_, root_, XA_RESOURCE_MANAGER, 0, 1 << 20, False, XA_STRING,
+                         &type, &format, &count, &after, &data) == Success &&
+      data && format == 8) {
+    dpi = XftDpiFromResources(std::string_view(reinterpret_cast<const char*>(data), count));
+  }
+  if (data) XFree(data);
+  if (dpi > 0.0) return dpi;
+  // XSETTINGS gives the resolution in 1024ths of a dot per inch.
+  Window owner = XGetSelectionOwner(display_, atoms_.xsettingsSelection);
+  if (!owner) return 0.0;
+  data = nullptr;
+  if (XGetWindowProperty(display_, owner, atoms_.xsettingsSettings, 0, 1 << 16, False, atoms_.xsettingsSettings,
+                         &type, &format, &count, &after, &data) == Success &&
+      data && format == 8) {
+    int32_t value = 0;
+    if (FindXSettingsInteger(data, count, "Xft/DPI", value) && value > 0) dpi = value / 1024.0;
+  }
+  if (data) XFree(data);
+  return dpi;
 }
 
 uint32_t X11BackEnd::DoubleClickTime() {
