@@ -17,7 +17,4 @@ inline constexpr int kAppIconImageCount = 4;
 // 16, 32, 48 and 64 pixels, smallest first.
 extern const AppIconImage kAppIconImages[kAppIconImageCount];
 
-// The image of `size` pixels, or null when the icon has no image of that size.
-const uint32_t* AppIconPixels(int size);
-
 }  // namespace tapsmith

@@ -17,12 +17,17 @@ namespace {
 
 constexpr const char* kPageTitles[3] = {"Frequency domain", "Time domain", "Aliasing"};
 
-// The window manager scales the icon to what it shows; 48 pixels suit a
-// task bar and a title bar alike.
-constexpr int kWindowIconSize = 48;
-
+// Every size the icon was drawn at: the window manager shows the one that
+// fits each place instead of scaling one picture.
 const WindowIcon& ProgramIcon() {
-  static const WindowIcon icon = {AppIconPixels(kWindowIconSize), kWindowIconSize, kWindowIconSize};
+  static const IconImage* const images = [] {
+    static IconImage list[kAppIconImageCount];
+    for (int i = 0; i < kAppIconImageCount; ++i) {
+      list[i] = {kAppIconImages[i].pixels, kAppIconImages[i].size, kAppIconImages[i].size};
+    }
+    return list;
+  }();
+  static const WindowIcon icon = {images, kAppIconImageCount};
   return icon;
 }
 

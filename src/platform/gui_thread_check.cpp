@@ -42,9 +42,9 @@ class GuiThreadCheckedBackEnd final : public PlatformBackEnd {
     Check("ApplyTitle");
     inner_->ApplyTitle(window);
   }
-  void ApplyIcon(NativeWindowRecord& window, const uint32_t* pixels, int width, int height) override {
+  void ApplyIcon(NativeWindowRecord& window, const IconImage* images, int count) override {
     Check("ApplyIcon");
-    inner_->ApplyIcon(window, pixels, width, height);
+    inner_->ApplyIcon(window, images, count);
   }
   void ApplyStyle(NativeWindowRecord& window) override {
     Check("ApplyStyle");

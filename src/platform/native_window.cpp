@@ -150,14 +150,18 @@ void SetWindowTitle(NativeWindow window, std::string_view utf8) {
   State().backEnd->ApplyTitle(*record);
 }
 
-void SetWindowIcon(NativeWindow window, const uint32_t* pixels, int width, int height) {
+void SetWindowIcon(NativeWindow window, const IconImage* images, int count) {
   NativeWindowRecord* record = FindWindowRecord(window);
   if (!record) return;
-  if (!pixels || width < 1 || height < 1 || width > 1024 || height > 1024) {
-    State().backEnd->ApplyIcon(*record, nullptr, 0, 0);
-    return;
+  ZoneVector<IconImage> usable;
+  for (int i = 0; images && i < count; ++i) {
+    const IconImage& image = images[i];
+    if (image.pixels && image.width >= 1 && image.height >= 1 && image.width <= kMaxIconSide &&
+        image.height <= kMaxIconSide) {
+      usable.push_back(image);
+    }
   }
-  State().backEnd->ApplyIcon(*record, pixels, width, height);
+  State().backEnd->ApplyIcon(*record, usable.data(), static_cast<int>(usable.size()));
 }
 
 void SetWindowPopupRole(NativeWindow window, PopupRole role) {

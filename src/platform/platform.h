@@ -253,8 +253,20 @@ NativeWindow GetWindowOwner(NativeWindow window);
 
 // UTF-8; invalid sequences are dropped by the back end.
 void SetWindowTitle(NativeWindow window, std::string_view utf8);
-// Icon in 0xAARRGGBB pixels, rows top to bottom; a null pixel pointer removes it.
-void SetWindowIcon(NativeWindow window, const uint32_t* pixels, int width, int height);
+// One picture of a window's icon: width x height pixels 0xAARRGGBB, straight
+// alpha, rows top to bottom.
+struct IconImage {
+  const uint32_t* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+};
+// Largest side of an icon picture the back ends accept.
+inline constexpr int kMaxIconSide = 1024;
+// The window's icon drawn at several sizes, so that the desktop shows each
+// place (title bar, task list, switcher) with a picture made for its size
+// rather than a scaled one. Pictures without pixels or with a side outside
+// 1 .. kMaxIconSide are left out; none left (or count 0) removes the icon.
+void SetWindowIcon(NativeWindow window, const IconImage* images, int count);
 
 enum class ShowCommand : uint32_t {
   kHide,

@@ -58,7 +58,8 @@ class PlatformBackEnd : public ZoneObject {
   virtual bool CreateWindow(NativeWindowRecord& window, const WindowClassRecord& windowClass) = 0;
   virtual void DestroyWindow(NativeWindowRecord& window) = 0;
   virtual void ApplyTitle(NativeWindowRecord& window) = 0;
-  virtual void ApplyIcon(NativeWindowRecord& window, const uint32_t* pixels, int width, int height) = 0;
+  // `count` valid pictures (0: remove the icon).
+  virtual void ApplyIcon(NativeWindowRecord& window, const IconImage* images, int count) = 0;
   virtual void ApplyStyle(NativeWindowRecord& window) = 0;
   virtual void ApplySizeLimits(NativeWindowRecord& window) = 0;
   virtual void ApplyTopmost(NativeWindowRecord& window) = 0;

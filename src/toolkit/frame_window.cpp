@@ -10,16 +10,16 @@ Zell_FrameWindow::Zell_FrameWindow(Zell_Window* parent, int32_t x, int32_t y, in
 }
 
 Zell_FrameWindow::~Zell_FrameWindow() {
-  if (icon && NativeHandle()) SetWindowIcon(NativeHandle(), nullptr, 0, 0);
+  if (icon && NativeHandle()) SetWindowIcon(NativeHandle(), nullptr, 0);
 }
 
 void Zell_FrameWindow::SetIcon(const WindowIcon* newIcon) {
   icon = newIcon;
   if (!NativeHandle()) return;
-  if (icon && icon->pixels) {
-    SetWindowIcon(NativeHandle(), icon->pixels, icon->width, icon->height);
+  if (icon) {
+    SetWindowIcon(NativeHandle(), icon->images, icon->count);
   } else {
-    SetWindowIcon(NativeHandle(), nullptr, 0, 0);
+    SetWindowIcon(NativeHandle(), nullptr, 0);
   }
 }
 

@@ -8,11 +8,11 @@
 
 namespace tapsmith {
 
-// An icon in 0xAARRGGBB pixels, owned by whoever set it.
+// A window's icon, one picture per size (see SetWindowIcon), owned by
+// whoever set it.
 struct WindowIcon {
-  const uint32_t* pixels = nullptr;
-  int width = 0;
-  int height = 0;
+  const IconImage* images = nullptr;
+  int count = 0;
 };
 
 class Zell_FrameWindow : public Zell_Window {

@@ -22,12 +22,8 @@ TEST(AppIconPixels, OffersTheWindowSizesSmallestFirst) {
   const int sizes[kAppIconImageCount] = {16, 32, 48, 64};
   for (int i = 0; i < kAppIconImageCount; ++i) {
     EXPECT_EQ(kAppIconImages[i].size, sizes[i]);
-    ASSERT_NE(kAppIconImages[i].pixels, nullptr);
-    EXPECT_EQ(AppIconPixels(sizes[i]), kAppIconImages[i].pixels);
+    EXPECT_NE(kAppIconImages[i].pixels, nullptr);
   }
-  EXPECT_EQ(AppIconPixels(24), nullptr);
-  EXPECT_EQ(AppIconPixels(0), nullptr);
-  EXPECT_EQ(AppIconPixels(128), nullptr);
 }
 
 TEST(AppIconPixels, RoundedOpaqueTileWithCleanTransparency) {

@@ -2,6 +2,7 @@
 #include "app/main_window.h"
 
 #include "app/aliasing_page.h"
+#include "app/app_icon_pixels.h"
 #include "app/frequency_page.h"
 #include "app/main_menu.h"
 #include "app/main_window_test_support.h"
@@ -43,7 +44,8 @@ TEST_F(MainWindowLayout, TheWindowOpensAtItsBuiltInPlace) {
   EXPECT_EQ(HeadlessWindowTitle(window.NativeHandle()), "Tapsmith");
   int iconWidth = 0, iconHeight = 0;
   HeadlessWindowIconSize(window.NativeHandle(), iconWidth, iconHeight);
-  EXPECT_GT(iconWidth, 0);
+  EXPECT_EQ(iconWidth, 64) << "the largest picture drawn for the window";
+  EXPECT_EQ(HeadlessWindowIconCount(window.NativeHandle()), kAppIconImageCount);
   EXPECT_EQ(window.minWidth, 600);
   EXPECT_EQ(window.minHeight, 400);
 }

@@ -337,10 +337,14 @@ TEST_F(X11BackEndTest, PropertiesAndTheCloseButton) {
   ASSERT_NE(handle, 0u);
   // Title and icon reach the window manager's properties.
   EXPECT_EQ(PropertyLength(handle, "_NET_WM_NAME"), static_cast<long>(std::strlen("Tapsmith test \xCE\xB1")));
-  std::vector<uint32_t> icon(16 * 16, 0xFF204080);
-  SetWindowIcon(window, icon.data(), 16, 16);
-  EXPECT_EQ(SettledPropertyLength(handle, "_NET_WM_ICON", 2 + 16 * 16), 2 + 16 * 16);
-  SetWindowIcon(window, nullptr, 0, 0);
+  // Every picture of the icon, each after its width and height; a picture
+  // without pixels is left out.
+  std::vector<uint32_t> small(16 * 16, 0xFF204080), large(32 * 32, 0xFF408020);
+  const IconImage icon[] = {{small.data(), 16, 16}, {nullptr, 24, 24}, {large.data(), 32, 32}};
+  SetWindowIcon(window, icon, 3);
+  const long iconLength = 2 + 16 * 16 + 2 + 32 * 32;
+  EXPECT_EQ(SettledPropertyLength(handle, "_NET_WM_ICON", iconLength), iconLength);
+  SetWindowIcon(window, nullptr, 0);
   EXPECT_EQ(SettledPropertyLength(handle, "_NET_WM_ICON", -1), -1);
   SetWindowSizeLimits(window, 80, 70, 0, 0);
   XSizeHints hints{};

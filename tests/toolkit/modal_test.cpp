@@ -210,7 +210,8 @@ TEST_F(ModalTest, RefusalBoxShowsOneOkAndReturnsOne) {
 TEST_F(ModalTest, MessageBoxWithAnOwnerStaysAboveItAndBlocksIt) {
   auto* main = MakeMain();
   static const uint32_t pixels[4] = {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF};
-  static const WindowIcon icon{pixels, 2, 2};
+  static const IconImage images[] = {{pixels, 2, 2}};
+  static const WindowIcon icon{images, 1};
   main->SetIcon(&icon);
   OnModal([main](Zell_Window* w) {
     EXPECT_EQ(GetWindowOwner(w->NativeHandle()), main->NativeHandle());

@@ -18,8 +18,9 @@ struct HeadlessWindow : ZoneObject {
   ZoneVector<uint32_t> pixels;  // rect-sized, or empty before the first present after a resize
   int32_t width = 0;
   int32_t height = 0;
-  int iconWidth = 0;
+  int iconWidth = 0;  // the largest icon picture
   int iconHeight = 0;
+  int iconCount = 0;
   uint32_t presents = 0;
 };
 
@@ -56,9 +57,17 @@ class HeadlessBackEnd final : public PlatformBackEnd {
   }
 
   void ApplyTitle(NativeWindowRecord&) override {}
-  void ApplyIcon(NativeWindowRecord& window, const uint32_t*, int width, int height) override {
-    Data(window).iconWidth = width;
-    Data(window).iconHeight = height;
+  void ApplyIcon(NativeWindowRecord& window, const IconImage* images, int count) override {
+    // The largest picture, and how many there are.
+    HeadlessWindow& data = Data(window);
+    data.iconCount = count;
+    data.iconWidth = data.iconHeight = 0;
+    for (int k = 0; k < count; ++k) {
+      if (images[k].width * images[k].height > data.iconWidth * data.iconHeight) {
+        data.iconWidth = images[k].width;
+        data.iconHeight = images[k].height;
+      }
+    }
   }
   void ApplyStyle(NativeWindowRecord&) override {}
   void ApplyEnabled(NativeWindowRecord&) override {}
@@ -464,6 +473,11 @@ void HeadlessWindowIconSize(NativeWindow window, int& width, int& height) {
   NativeWindowRecord* record = Active() ? FindWindowRecord(window) : nullptr;
   width = record ? Data(*record).iconWidth : 0;
   height = record ? Data(*record).iconHeight : 0;
+}
+
+int HeadlessWindowIconCount(NativeWindow window) {
+  NativeWindowRecord* record = Active() ? FindWindowRecord(window) : nullptr;
+  return record ? Data(*record).iconCount : 0;
 }
 
 bool HeadlessWindowTopmost(NativeWindow window) {

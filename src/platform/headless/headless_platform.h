@@ -69,8 +69,10 @@ struct HeadlessCursorState {
 HeadlessCursorState HeadlessCursor();
 
 std::string_view HeadlessWindowTitle(NativeWindow window);
-// Size of the last icon set; 0 x 0 without one.
+// Size of the largest picture of the icon set last; 0 x 0 without one.
 void HeadlessWindowIconSize(NativeWindow window, int& width, int& height);
+// Number of pictures of the icon set last.
+int HeadlessWindowIconCount(NativeWindow window);
 bool HeadlessWindowTopmost(NativeWindow window);
 // The window's image as last presented: window-sized, black where nothing was
 // presented. A resized window keeps its image at the top left, and only a

@@ -290,19 +290,26 @@ void X11BackEnd::ApplyTitle(NativeWindowRecord& window) {
   XFlush(display_);
 }
 
-void X11BackEnd::ApplyIcon(NativeWindowRecord& window, const uint32_t* pixels, int width, int height) {
+void X11BackEnd::ApplyIcon(NativeWindowRecord& window, const IconImage* images, int count) {
   Window handle = Native(window).handle;
-  if (!pixels) {
+  if (count < 1) {
     XDeleteProperty(display_, handle, atoms_.netWmIcon);
     XFlush(display_);
     return;
   }
-  // EWMH _NET_WM_ICON: width, height, then ARGB pixels, each in a long.
+  // EWMH _NET_WM_ICON: for each picture its width, height, then its ARGB
+  // pixels, each in a long; the window manager picks the size it shows.
+  size_t total = 0;
+  for (int k = 0; k < count; ++k) total += 2 + static_cast<size_t>(images[k].width) * images[k].height;
   ZoneVector<unsigned long> data;
-  data.reserve(2 + static_cast<size_t>(width) * height);
-  data.push_back(static_cast<unsigned long>(width));
-  data.push_back(static_cast<unsigned long>(height));
-  for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) data.push_back(pixels[i]);
+  data.reserve(total);
+  for (int k = 0; k < count; ++k) {
+    const IconImage& image = images[k];
+    data.push_back(static_cast<unsigned long>(image.width));
+    data.push_back(static_cast<unsigned long>(image.height));
+    const size_t size = static_cast<size_t>(image.width) * image.height;
+    for (size_t i = 0; i < size; ++i) data.push_back(image.pixels[i]);
+  }
   XChangeProperty(display_, handle, atoms_.netWmIcon, XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(data.data()), static_cast<int>(data.size()));
   XFlush(display_);

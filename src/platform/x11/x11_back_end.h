@@ -94,7 +94,7 @@ class X11BackEnd final : public PlatformBackEnd {
   bool CreateWindow(NativeWindowRecord& window, const WindowClassRecord& windowClass) override;
   void DestroyWindow(NativeWindowRecord& window) override;
   void ApplyTitle(NativeWindowRecord& window) override;
-  void ApplyIcon(NativeWindowRecord& window, const uint32_t* pixels, int width, int height) override;
+  void ApplyIcon(NativeWindowRecord& window, const IconImage* images, int count) override;
   void ApplyStyle(NativeWindowRecord& window) override;
   void ApplySizeLimits(NativeWindowRecord& window) override;
   void ApplyTopmost(NativeWindowRecord& window) override;
