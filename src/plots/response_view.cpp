@@ -96,7 +96,7 @@ void ResponseView::RasteriseOverlay(PixelImage& image) {
 
   ColourRef colour = Colours().curve;
   if (!IsEnabledChain()) colour = Blend(Colours().area, colour, 2, 1);
-  const CurvePen pen{PixelFromColour(colour)};
+  const CurvePen pen{PixelFromColour(colour), CurveRadius()};
   const RasterArea area{&image, 0, height - 1};
   // The columns fill the area from its right edge; the first only starts
   // the line.

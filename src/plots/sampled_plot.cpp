@@ -208,6 +208,14 @@ void SampledPlot::PaintArea(const PlatformRect& area) {
   PaintImage(*shown, area.left, area.top, area.Width(), area.Height(), 0, 0, shown->width, shown->height);
 }
 
+double SampledPlot::CurveRadius() const {
+  // The pen is one logical pixel wide: at scale 1 single pixels, on a denser
+  // screen soft dots as wide as a logical pixel, so that curves do not thin
+  // to a hairline there.
+  const double scale = DisplayScale();
+  return pointSize_ > 0.0 ? pointSize_ * scale : (scale - 1.0) / 2.0;
+}
+
 void SampledPlot::RasteriseGrid(int32_t width, int32_t height) {
   const uint32_t major = PixelFromColour(Colours().grid);
   const uint32_t minor = PixelFromColour(Blend(Colours().area, Colours().grid, 2, 1));
@@ -255,8 +263,7 @@ void SampledPlot::RasteriseCurve(uint32_t channel, int32_t width, int32_t paneTo
   ColourRef colour = channel < channelColours_.size() ? channelColours_[channel] : kCurveColour;
   if (colour == kCurveColour) colour = Colours().curve;
   if (!IsEnabledChain()) colour = Blend(Colours().area, colour, 2, 1);
-  const CurvePen pen{PixelFromColour(colour), pointSize_ * DisplayScale(), ranges_.data(),
-                     static_cast<uint32_t>(ranges_.size())};
+  const CurvePen pen{PixelFromColour(colour), CurveRadius(), ranges_.data(), static_cast<uint32_t>(ranges_.size())};
   const RasterArea area{&pixels_, paneTop, paneTop + paneHeight - 1};
   // Only the points over the visible range, and one beyond each end so that
   // the curve runs to the edges.

@@ -79,6 +79,8 @@ class SampledPlot : public Plot {
   bool StorePointCount(uint32_t points);
   bool StorePointSpacing(double first, double step);
   void StoreCurveRow(uint32_t channel, uint32_t channels, const float* values, uint32_t count);
+  // Radius of the curve pen's dots in buffer pixels (0: single pixels).
+  double CurveRadius() const;
 
  private:
   void ResizeChannels(uint32_t channels);

@@ -10,6 +10,7 @@
 #include "plots/frequency_plot.h"
 #include "plots/sampled_plot.h"
 #include "plots/taps_views.h"
+#include "toolkit/display_scale.h"
 
 namespace tapsmith::testing {
 namespace {
@@ -111,6 +112,38 @@ TEST_F(SampledPlotTest, PointSizeZeroDrawsSinglePixelsAndDotsAreWider) {
   plot->SetPointSize(2.0);
   FlushMessages();
   EXPECT_EQ(RowsWithCurve(plot, 30), 5);  // rows 22 ... 26 within the radius
+}
+
+// On a screen of twice the density the curve keeps one logical pixel of
+// width: two device rows or more, soft-edged, not a one-device-pixel hairline.
+class SampledPlotAtScaleTwo : public SampledPlotTest {
+ protected:
+  void SetUp() override {
+    SetDisplayScaleQuarters(8);
+    SampledPlotTest::SetUp();
+  }
+  void TearDown() override {
+    SampledPlotTest::TearDown();
+    SetDisplayScaleQuarters(kScaleQuartersMinimum);
+  }
+  // Device rows of a device column that the curve inks at all.
+  int InkedDeviceRows(const Plot* plot, int32_t deviceColumn) {
+    int rows = 0;
+    for (int32_t y = 0; y < 2 * 48; ++y) {
+      rows += ColourAt(top_, 2 * plot->x + deviceColumn, 2 * plot->y + y) != 0;
+    }
+    return rows;
+  }
+};
+
+TEST_F(SampledPlotAtScaleTwo, CurveIsOneLogicalPixelWide) {
+  auto* plot = MakeGrid64();
+  Fill(plot, 0.0);
+  for (int32_t column : {20, 61, 100}) {
+    const int rows = InkedDeviceRows(plot, column);
+    EXPECT_GE(rows, 2) << column;
+    EXPECT_LE(rows, 4) << column;
+  }
 }
 
 TEST_F(SampledPlotTest, CurveDataIsClampedAndPadded) {
