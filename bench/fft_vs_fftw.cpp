@@ -1,8 +1,9 @@
 // Complex FFT speed against FFTW (single precision, in place, forward,
 // FFTW_MEASURE plans, one thread) for every size 2^3 ... 2^25. Ours is the
-// size kernel plus the bit-reversal reordering, which is what the analyser's
-// complex transform runs besides its windowing and magnitudes, for every
-// instruction-set variant this processor runs. Prints, after the table:
+// size kernel plus the reordering that completes it (the bit reversal, or
+// nothing where the kernel ends in natural order), which is what the
+// analyser's complex transform runs besides its windowing and magnitudes, for
+// every instruction-set variant this processor runs. Prints, after the table:
 //   fft N ours_ns fftw_ns ratio                  (the variant the dispatch picks)
 //   fft-variant NAME N ours_ns fftw_ns ratio     (every variant)
 // Times are medians of processor time of the benchmark thread, so that other
@@ -58,7 +59,7 @@ void BM_Ours(benchmark::State& state, const FftOperations* ops) {
   uint32_t done = 0;
   for (auto _ : state) {
     kernel(data, twiddles.Tables());
-    ops->bitReverse(data, n);
+    ops->reorder(data, n);
     benchmark::ClobberMemory();
     if (++done == interval) {
       state.PauseTiming();

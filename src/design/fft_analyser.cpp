@@ -69,7 +69,7 @@ bool FftAnalyser::TransformComplex(const float* input, float* output) {
     FftWindowComplex(work_, buffer_, size_);
   }
   FftKernel(work_, log2_, twiddles_.Tables());
-  FftBitReverse(work_, size_);
+  FftReorder(work_, size_);
   FftMagnitude(work_, output, size_);
   FftExchange(output, output + size_ / 2, size_ / 2);
   return true;
@@ -85,7 +85,7 @@ bool FftAnalyser::TransformReal(const float* input, float* output) {
     FftWindowReal(work_, buffer_, size_);
   }
   FftKernel(work_, log2_, twiddles_.Tables());
-  FftBitReverse(work_, size_);
+  FftReorder(work_, size_);
   FftRealPost(work_, size_, twiddles_.Table(log2_));
   FftMagnitude(work_, output, size_);
   return true;

@@ -9,7 +9,7 @@ namespace {
 const FftOperations& ChosenOperations() { return ChosenFftOperations(); }
 
 void ResolveMinMax(const float* values, uint32_t count, float* minimum, float* maximum);
-void ResolveBitReverse(float* data, uint32_t count);
+void ResolveReorder(float* data, uint32_t count);
 void ResolveWindowCopyComplex(float* work, const float* input, const float* window, uint32_t count);
 void ResolveWindowCopyReal(float* work, const float* input, const float* window, uint32_t count);
 void ResolveWindowComplex(float* work, const float* window, uint32_t count);
@@ -32,7 +32,7 @@ constexpr auto MakeKernelResolvers(std::index_sequence<I...>) {
 constexpr auto kKernelResolvers = MakeKernelResolvers(std::make_index_sequence<kFftKernelCount>());
 
 FftDispatchTable gDispatch{
-    {&ResolveMinMax},          {&ResolveBitReverse}, {&ResolveWindowCopyComplex},
+    {&ResolveMinMax},          {&ResolveReorder}, {&ResolveWindowCopyComplex},
     {&ResolveWindowCopyReal},  {&ResolveWindowComplex}, {&ResolveWindowReal},
     kKernelResolvers.entries,  {kKernelResolvers.entries},
 };
@@ -47,9 +47,9 @@ void ResolveMinMax(const float* values, uint32_t count, float* minimum, float* m
   chosen(values, count, minimum, maximum);
 }
 
-void ResolveBitReverse(float* data, uint32_t count) {
-  FftBitReverseFunction chosen = ChosenOperations().bitReverse;
-  gDispatch.bitReverse.store(chosen, std::memory_order_release);
+void ResolveReorder(float* data, uint32_t count) {
+  FftBitReverseFunction chosen = ChosenOperations().reorder;
+  gDispatch.reorder.store(chosen, std::memory_order_release);
   chosen(data, count);
 }
 
@@ -129,8 +129,8 @@ void FftMinMax(const float* values, uint32_t count, float* minimum, float* maxim
   gDispatch.minMax.load(std::memory_order_acquire)(values, count, minimum, maximum);
 }
 
-void FftBitReverse(float* data, uint32_t count) {
-  gDispatch.bitReverse.load(std::memory_order_acquire)(data, count);
+void FftReorder(float* data, uint32_t count) {
+  gDispatch.reorder.load(std::memory_order_acquire)(data, count);
 }
 
 void FftWindowCopyComplex(float* work, const float* input, const float* window, uint32_t count) {

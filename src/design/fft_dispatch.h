@@ -2,7 +2,9 @@
 // slots. Every slot starts at a resolver that, on its first call, picks the
 // variant for the running processor (GetSystemInformation), stores it in the
 // slot and continues into it. The size kernels switch together: their
-// resolvers replace the pointer to the active kernel table (slot 29).
+// resolvers replace the pointer to the active kernel table (slot 29). The
+// kernels and the reorder slot (1) always come from the same variant, since a
+// variant's kernel may leave an order only its own reorder completes.
 // Resolution is idempotent, so concurrent first calls are harmless.
 #pragma once
 
@@ -17,7 +19,7 @@ inline constexpr uint32_t kFftDispatchSlotCount = 30;
 
 struct FftDispatchTable {
   std::atomic<FftMinMaxFunction> minMax;                          // slot 0
-  std::atomic<FftBitReverseFunction> bitReverse;                  // slot 1
+  std::atomic<FftBitReverseFunction> reorder;                     // slot 1
   std::atomic<FftWindowCopyComplexFunction> windowCopyComplex;    // slot 2
   std::atomic<FftWindowCopyRealFunction> windowCopyReal;          // slot 3
   std::atomic<FftWindowComplexFunction> windowComplex;            // slot 4
@@ -31,7 +33,8 @@ FftDispatchTable& GetFftDispatch();
 
 // Calls through the dispatch.
 void FftMinMax(const float* values, uint32_t count, float* minimum, float* maximum);
-void FftBitReverse(float* data, uint32_t count);
+// Completes the kernel of `count` points into natural order (FftOperations::reorder).
+void FftReorder(float* data, uint32_t count);
 void FftWindowCopyComplex(float* work, const float* input, const float* window, uint32_t count);
 void FftWindowCopyReal(float* work, const float* input, const float* window, uint32_t count);
 void FftWindowComplex(float* work, const float* window, uint32_t count);

@@ -168,6 +168,7 @@ constexpr FftOperations MakeOperations(std::index_sequence<I...>) {
   return FftOperations{"plain",
                        &MinMax,
                        &BitReverse,
+                       &BitReverse,
                        &WindowCopyComplex,
                        &WindowCopyReal,
                        &WindowComplex,

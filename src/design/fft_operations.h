@@ -3,9 +3,10 @@
 // running processor on first use.
 //
 // Data layout: complex samples are two floats, real part first, interleaved.
-// The transform kernels work in place, forward (exponent -i), unnormalised,
-// and leave their output in bit-reversed order (radix-2 decimation in
-// frequency); the bit-reversal operation puts it into natural order.
+// The transform kernels work in place, forward (exponent -i), unnormalised
+// (radix-2 decimation in frequency), and leave their output in bit-reversed
+// order, or in natural order where a variant's kernel reorders as it
+// computes; the variant's reorder operation completes the order either way.
 #pragma once
 
 #include <cstdint>
@@ -32,7 +33,8 @@ using FftTwiddleTables = const FftTwiddles&;
 // Smallest and largest of `count` floats; NaN values are skipped. With no
 // (non-NaN) value, *minimum is +infinity and *maximum is -infinity.
 using FftMinMaxFunction = void (*)(const float* values, uint32_t count, float* minimum, float* maximum);
-// Bit-reversal permutation of `count` (a power of two, >= 8) complex samples, in place.
+// Bit-reversal permutation of `count` (a power of two, >= 8) complex samples,
+// in place (also the type of the reorder operation).
 using FftBitReverseFunction = void (*)(float* data, uint32_t count);
 // work = input x window for `count` complex samples: sample k < count/2 and
 // sample count-1-k are multiplied by window[2k] (both parts).
@@ -62,6 +64,9 @@ struct FftOperations {
   const char* name;
   FftMinMaxFunction minMax;
   FftBitReverseFunction bitReverse;
+  // What completes the kernel of `count` points into natural order: the bit
+  // reversal, or nothing for the sizes whose kernel reorders as it computes.
+  FftBitReverseFunction reorder;
   FftWindowCopyComplexFunction windowCopyComplex;
   FftWindowCopyRealFunction windowCopyReal;
   FftWindowComplexFunction windowComplex;

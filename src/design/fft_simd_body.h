@@ -5,10 +5,12 @@
 // that source (anonymous namespace), so no inline function compiled for one
 // instruction set can be picked by the linker for another.
 //
-// Transform structure (same output as the plain radix-2 decimation in
-// frequency, bit-reversed order): a radix-8 step (three radix-2 stages fused,
-// one pass over memory) when the number of stages above the base is odd,
-// radix-4 steps (two radix-2 stages fused; twiddles
+// Transform structure (the plain radix-2 decimation in frequency, output in
+// bit-reversed order, or in natural order in the lane layout of
+// fft_simd_lanes.h, which registers of four complex values use above one
+// base block): a radix-8 step (three radix-2 stages fused, one pass over
+// memory) when the number of stages above the base is odd, radix-4 steps
+// (two radix-2 stages fused; twiddles
 // from the registry's stage tables where it keeps them, otherwise W^k from
 // the quarter circle, W^3k from the third powers and W^2k = (W^k)^2),
 // depth first so that large transforms work on blocks that fit the caches,
@@ -51,8 +53,19 @@ struct Fft {
   static constexpr uint32_t kFloats = 2 * kV;       // floats per register
 
   static T CMulSplit(T a, T wr, T wi) { return V::MulAddSub(a, wr, V::Mul(V::Swap(a), wi)); }
-  static T CMul(T a, T w) { return CMulSplit(a, V::DupRe(w), V::DupIm(w)); }
   static T MulNegI(T a) { return V::Xor(V::Swap(a), V::SignOfOdd()); }
+
+  // Two radix-2 stages fused on a0 ... a3 (spaced a quarter of the span
+  // apart), in place: the first takes twiddle W^2j (w2), the others W^j (w1)
+  // and W^3j (w3), each given as its real and imaginary parts.
+  static void Butterfly4(T& a0, T& a1, T& a2, T& a3, T w1r, T w1i, T w2r, T w2i, T w3r, T w3i) {
+    const T s02 = V::Add(a0, a2), d02 = V::Sub(a0, a2);
+    const T s13 = V::Add(a1, a3), d13 = MulNegI(V::Sub(a1, a3));
+    a0 = V::Add(s02, s13);
+    a1 = CMulSplit(V::Sub(s02, s13), w2r, w2i);
+    a2 = CMulSplit(V::Add(d02, d13), w1r, w1i);
+    a3 = CMulSplit(V::Sub(d02, d13), w3r, w3i);
+  }
 
   // kV-point transforms across the registers r[0 ... kV-1] (one per lane),
   // decimation in frequency, bit-reversed order.
@@ -109,14 +122,9 @@ struct Fft {
 #pragma GCC unroll 16
         for (uint32_t i = 0; i < kQuarter; ++i) {
           const uint32_t at = i * kFloats;
-          const T a0 = r[b + i], a1 = r[b + i + kQuarter];
-          const T a2 = r[b + i + 2 * kQuarter], a3 = r[b + i + 3 * kQuarter];
-          const T s02 = V::Add(a0, a2), d02 = V::Sub(a0, a2);
-          const T s13 = V::Add(a1, a3), d13 = MulNegI(V::Sub(a1, a3));
-          r[b + i] = V::Add(s02, s13);
-          r[b + i + kQuarter] = CMulSplit(V::Sub(s02, s13), V::Load(w2r + at), V::Load(w2i + at));
-          r[b + i + 2 * kQuarter] = CMulSplit(V::Add(d02, d13), V::Load(w1r + at), V::Load(w1i + at));
-          r[b + i + 3 * kQuarter] = CMulSplit(V::Sub(d02, d13), V::Load(w3r + at), V::Load(w3i + at));
+          Butterfly4(r[b + i], r[b + i + kQuarter], r[b + i + 2 * kQuarter], r[b + i + 3 * kQuarter],
+                     V::Load(w1r + at), V::Load(w1i + at), V::Load(w2r + at), V::Load(w2i + at), V::Load(w3r + at),
+                     V::Load(w3i + at));
         }
       }
       StagesAcross<R, Span / 4>(r, tw);
@@ -154,11 +162,34 @@ struct Fft {
     for (uint32_t i = 0; i < R; ++i) V::Store(x + i * kFloats, r[i]);
   }
 
+  // Stores the outputs o[0 ... P-1] of one radix-P step (P = 4 or 8) for
+  // the kV points at x in each of its P parts, parts `partFloats` apart: as
+  // they are, or (kToLanes) turned into the lane layout of FftLanes
+  // (fft_simd_lanes.h), where each register holds one point of kV parts.
+  template <uint32_t P, bool kToLanes>
+  static void StoreParts(float* x, uint32_t partFloats, T* o) {
+    if constexpr (kToLanes) {
+      constexpr uint32_t kGroups = P / 4;
+#pragma GCC unroll 2
+      for (uint32_t h = 0; h < kGroups; ++h) {
+        // Lane l takes part h + kGroups * rev(l), so that a register holds
+        // four consecutive bins of the natural order in the end.
+        T r[4] = {o[h], o[h + 2 * kGroups], o[h + kGroups], o[h + 3 * kGroups]};
+        V::Transpose(r);
+#pragma GCC unroll 4
+        for (uint32_t k = 0; k < 4; ++k) V::Store(x + (h + kGroups * k) * partFloats, r[k]);
+      }
+    } else {
+#pragma GCC unroll 8
+      for (uint32_t m = 0; m < P; ++m) V::Store(x + m * partFloats, o[m]);
+    }
+  }
+
   // Three radix-2 stages of n points fused (n/16 a multiple of kV), with the
   // twiddles the plain stages use: W_n^j and W_n^(j+n/8) from table log2-1,
   // W_(n/2)^j from table log2-2, W_(n/4)^j from table log2-3 (for j >= n/16
   // as -i W_(n/4)^(j-n/16)); the other quarter-turn twiddles are exact -i factors.
-  template <bool kUpper>
+  template <bool kUpper, bool kToLanes>
   static void Radix8Run(float* x, uint32_t n, FftTwiddleTables tables, uint32_t log2, uint32_t begin, uint32_t end) {
     const uint32_t eighth = n / 8;
     const float* t1 = tables.table[log2 - 1];
@@ -185,6 +216,7 @@ struct Fft {
       const T w2r = V::DupRe(w2), w2i = V::DupIm(w2);
       const T w3 = V::Load(t3 + at);
       const T w3r = V::DupRe(w3), w3i = V::DupIm(w3);
+      T o[8];
 #pragma GCC unroll 2
       for (uint32_t h = 0; h < 8; h += 4) {
         const T c0 = V::Add(g[h], g[h + 2]);
@@ -193,59 +225,52 @@ struct Fft {
         const T c3 = CMulSplit(MulNegI(V::Sub(g[h + 1], g[h + 3])), w2r, w2i);
         const T d01 = kUpper ? MulNegI(V::Sub(c0, c1)) : V::Sub(c0, c1);
         const T d23 = kUpper ? MulNegI(V::Sub(c2, c3)) : V::Sub(c2, c3);
-        V::Store(x + at + 2 * h * eighth, V::Add(c0, c1));
-        V::Store(x + at + 2 * (h + 1) * eighth, CMulSplit(d01, w3r, w3i));
-        V::Store(x + at + 2 * (h + 2) * eighth, V::Add(c2, c3));
-        V::Store(x + at + 2 * (h + 3) * eighth, CMulSplit(d23, w3r, w3i));
+        o[h] = V::Add(c0, c1);
+        o[h + 1] = CMulSplit(d01, w3r, w3i);
+        o[h + 2] = V::Add(c2, c3);
+        o[h + 3] = CMulSplit(d23, w3r, w3i);
       }
+      StoreParts<8, kToLanes>(x + at, 2 * eighth, o);
     }
   }
+  template <bool kToLanes>
   static void Radix8(float* x, uint32_t n, FftTwiddleTables tables, uint32_t log2) {
-    Radix8Run<false>(x, n, tables, log2, 0, n / 16);
-    Radix8Run<true>(x, n, tables, log2, n / 16, n / 8);
+    Radix8Run<false, kToLanes>(x, n, tables, log2, 0, n / 16);
+    Radix8Run<true, kToLanes>(x, n, tables, log2, n / 16, n / 8);
   }
 
   // Two radix-2 stages fused, with the twiddles of the stage table.
+  template <bool kToLanes>
   static void Radix4Stage(float* x, uint32_t n, const float* stage) {
     const uint32_t quarter = n / 4;
-    float* x1 = x + 2 * quarter;
-    float* x2 = x + 4 * quarter;
-    float* x3 = x + 6 * quarter;
     for (uint32_t k = 0; k < quarter; k += kV) {
       const float* w = stage + (k / 8) * kFftStageBlockFloats + 2 * (k % 8);
       const uint32_t at = 2 * k;
-      const T a0 = V::Load(x + at), a1 = V::Load(x1 + at);
-      const T a2 = V::Load(x2 + at), a3 = V::Load(x3 + at);
-      const T s02 = V::Add(a0, a2), d02 = V::Sub(a0, a2);
-      const T s13 = V::Add(a1, a3), d13 = MulNegI(V::Sub(a1, a3));
-      V::Store(x + at, V::Add(s02, s13));
-      V::Store(x1 + at, CMulSplit(V::Sub(s02, s13), V::Load(w + 32), V::Load(w + 48)));
-      V::Store(x2 + at, CMulSplit(V::Add(d02, d13), V::Load(w), V::Load(w + 16)));
-      V::Store(x3 + at, CMulSplit(V::Sub(d02, d13), V::Load(w + 64), V::Load(w + 80)));
+      T o[4];
+#pragma GCC unroll 4
+      for (uint32_t q = 0; q < 4; ++q) o[q] = V::Load(x + at + 2 * q * quarter);
+      Butterfly4(o[0], o[1], o[2], o[3], V::Load(w), V::Load(w + 16), V::Load(w + 32), V::Load(w + 48),
+                 V::Load(w + 64), V::Load(w + 80));
+      StoreParts<4, kToLanes>(x + at, 2 * quarter, o);
     }
   }
 
   // Two radix-2 stages of n points fused (n/4 a multiple of kV).
+  template <bool kToLanes>
   static void Radix4(float* x, uint32_t n, const float* table) {
     const uint32_t quarter = n / 4;
     const float* third = table + 2 * (quarter + 4);
-    float* x1 = x + 2 * quarter;
-    float* x2 = x + 4 * quarter;
-    float* x3 = x + 6 * quarter;
     for (uint32_t k = 0; k < quarter; k += kV) {
       const uint32_t at = 2 * k;
-      const T a0 = V::Load(x + at), a1 = V::Load(x1 + at);
-      const T a2 = V::Load(x2 + at), a3 = V::Load(x3 + at);
+      T o[4];
+#pragma GCC unroll 4
+      for (uint32_t q = 0; q < 4; ++q) o[q] = V::Load(x + at + 2 * q * quarter);
       const T w1 = V::Load(table + at);
       const T w1r = V::DupRe(w1), w1i = V::DupIm(w1);
       const T w2 = CMulSplit(w1, w1r, w1i);
       const T w3 = V::Load(third + at);
-      const T s02 = V::Add(a0, a2), d02 = V::Sub(a0, a2);
-      const T s13 = V::Add(a1, a3), d13 = MulNegI(V::Sub(a1, a3));
-      V::Store(x + at, V::Add(s02, s13));
-      V::Store(x1 + at, CMul(V::Sub(s02, s13), w2));
-      V::Store(x2 + at, CMulSplit(V::Add(d02, d13), w1r, w1i));
-      V::Store(x3 + at, CMul(V::Sub(d02, d13), w3));
+      Butterfly4(o[0], o[1], o[2], o[3], w1r, w1i, V::DupRe(w2), V::DupIm(w2), V::DupRe(w3), V::DupIm(w3));
+      StoreParts<4, kToLanes>(x + at, 2 * quarter, o);
     }
   }
 
@@ -259,13 +284,13 @@ struct Fft {
     const uint32_t n = 1u << log2;
     const float* stage = tables.stage[log2 - 1];
     if ((log2 - kBaseLog2) & 1) {
-      Radix8(x, n, tables, log2);
+      Radix8<false>(x, n, tables, log2);
       for (uint32_t q = 0; q < 8; ++q) Transform<R>(x + q * (n / 4), log2 - 3, tables, tw);
     } else {
       if (stage) {
-        Radix4Stage(x, n, stage);
+        Radix4Stage<false>(x, n, stage);
       } else {
-        Radix4(x, n, tables.table[log2 - 1]);
+        Radix4<false>(x, n, tables.table[log2 - 1]);
       }
       for (uint32_t q = 0; q < 4; ++q) Transform<R>(x + q * (n / 2), log2 - 2, tables, tw);
     }
@@ -317,23 +342,48 @@ struct Widest {
 #endif
 };
 
+}  // namespace
+}  // namespace tapsmith::TAPSMITH_FFT_NAMESPACE
+
+#include "design/fft_simd_lanes.h"
+
+namespace tapsmith::TAPSMITH_FFT_NAMESPACE {
+namespace {
+
+// The lane layout (fft_simd_lanes.h) serves every size above one base block
+// with registers of four complex values; TAPSMITH_FFT_LANE_LAYOUT set to 0
+// before including this file keeps the register-block layout instead (the
+// tests compare the two bit for bit).
+#ifndef TAPSMITH_FFT_LANE_LAYOUT
+#define TAPSMITH_FFT_LANE_LAYOUT 1
+#endif
+
 // The base block holds 16 registers (8 with 256-bit and 128-bit registers):
 // an odd number of stages above it starts with one radix-8 step, the rest
 // are radix-4 steps. A single stage above it is instead done as a radix-4
 // step over a base of half the registers.
+template <class V>
+constexpr uint32_t kMaxRegisters = V::kComplex == 8 ? 16 : 8;
+
+template <uint32_t Log2>
+constexpr bool InLanes() {
+  using V = typename Widest<(1u << Log2)>::Type;
+  return TAPSMITH_FFT_LANE_LAYOUT && V::kComplex == 4 && (1u << Log2) / V::kComplex > kMaxRegisters<V>;
+}
+
 template <uint32_t Log2>
 void Kernel(float* x, FftTwiddleTables tables) {
   constexpr uint32_t n = 1u << Log2;
   using V = typename Widest<n>::Type;
-  constexpr uint32_t kLog2V = Log2Of(V::kComplex);
-  constexpr uint32_t kMaxRegisters = V::kComplex == 8 ? 16 : 8;
+  constexpr uint32_t kMax = kMaxRegisters<V>;
+  constexpr uint32_t kBaseRegisters = Log2 - Log2Of(V::kComplex) - Log2Of(kMax) == 1 ? kMax / 2 : kMax;
   const FftStageTwiddles& tw = GetFftStageTwiddles();
-  if constexpr (n / V::kComplex <= kMaxRegisters) {
+  if constexpr (n / V::kComplex <= kMax) {
     Fft<V>::template Base<n / V::kComplex>(x, tw);
-  } else if constexpr (Log2 - kLog2V - Log2Of(kMaxRegisters) != 1) {
-    Fft<V>::template Transform<kMaxRegisters>(x, Log2, tables, tw);
+  } else if constexpr (InLanes<Log2>()) {
+    FftLanes<V>::template Transform<kBaseRegisters>(x, Log2, tables, tw);
   } else {
-    Fft<V>::template Transform<kMaxRegisters / 2>(x, Log2, tables, tw);
+    Fft<V>::template Transform<kBaseRegisters>(x, Log2, tables, tw);
   }
 }
 
@@ -345,6 +395,18 @@ void BitReverse(float* x, uint32_t count) {
   if (count >= 16) return Fft<Vec256>::BitReverse(x, count);
 #endif
   Fft<Vec128>::BitReverse(x, count);
+}
+
+// What follows the kernel of `count` points: nothing where the kernel ran in
+// the lane layout (it ends in natural order), the bit reversal elsewhere.
+template <uint32_t... I>
+constexpr uint32_t LaneSizes(std::integer_sequence<uint32_t, I...>) {
+  return ((InLanes<kFftMinLog2 + I>() ? 1u << (kFftMinLog2 + I) : 0u) | ...);
+}
+void Reorder(float* x, uint32_t count) {
+  constexpr uint32_t kLaneSizes = LaneSizes(std::make_integer_sequence<uint32_t, kFftKernelCount>());
+  if (count & kLaneSizes) return;
+  BitReverse(x, count);
 }
 
 #if defined(__AVX512F__)
@@ -485,6 +547,7 @@ constexpr FftOperations MakeOperations(std::integer_sequence<uint32_t, I...>) {
   return FftOperations{TAPSMITH_FFT_VARIANT_NAME,
                        &MinMax,
                        &BitReverse,
+                       &Reorder,
                        &WindowCopyComplex,
                        &WindowCopyReal,
                        &WindowComplex,

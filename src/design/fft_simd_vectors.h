@@ -96,6 +96,13 @@ struct Vec256 {
   static T SignOfOdd() { return _mm256_castsi256_ps(_mm256_set1_epi64x(int64_t(0x8000000000000000ull))); }
   static T DupRe(T a) { return _mm256_moveldup_ps(a); }
   static T DupIm(T a) { return _mm256_movehdup_ps(a); }
+  // The float at p in every lane; the complex value at p in every complex slot.
+  static T Broadcast(const float* p) { return _mm256_broadcast_ss(p); }
+  static T BroadcastComplex(const float* p) {
+    double pair;
+    __builtin_memcpy(&pair, p, sizeof pair);
+    return _mm256_castpd_ps(_mm256_set1_pd(pair));
+  }
   static T Swap(T a) { return _mm256_permute_ps(a, _MM_SHUFFLE(2, 3, 0, 1)); }
   static T MulAddSub(T a, T b, T c) {
 #ifdef __FMA__

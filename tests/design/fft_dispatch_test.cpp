@@ -36,7 +36,7 @@ TEST(FftDispatch, SlotsHoldTheChosenOperationsAfterTheirFirstCall) {
   FftWindowComplex(data.data(), window.data(), n);
   FftWindowReal(data.data(), window.data(), n);
   FftKernel(data.data(), log2, twiddles.Tables());
-  FftBitReverse(data.data(), n);
+  FftReorder(data.data(), n);
   FftRealPost(data.data(), n, twiddles.Table(log2));
   FftMagnitude(data.data(), output.data(), n);
   FftExchange(output.data(), output.data() + n / 2, n / 2);
@@ -44,7 +44,7 @@ TEST(FftDispatch, SlotsHoldTheChosenOperationsAfterTheirFirstCall) {
 
   FftDispatchTable& dispatch = GetFftDispatch();
   EXPECT_EQ(dispatch.minMax.load(), chosen.minMax);
-  EXPECT_EQ(dispatch.bitReverse.load(), chosen.bitReverse);
+  EXPECT_EQ(dispatch.reorder.load(), chosen.reorder);
   EXPECT_EQ(dispatch.windowCopyComplex.load(), chosen.windowCopyComplex);
   EXPECT_EQ(dispatch.windowCopyReal.load(), chosen.windowCopyReal);
   EXPECT_EQ(dispatch.windowComplex.load(), chosen.windowComplex);
@@ -60,7 +60,7 @@ TEST(FftDispatch, SlotsHoldTheChosenOperationsAfterTheirFirstCall) {
   chosen.windowComplex(direct.data(), window.data(), n);
   chosen.windowReal(direct.data(), window.data(), n);
   chosen.kernels[log2 - kFftMinLog2](direct.data(), twiddles.Tables());
-  chosen.bitReverse(direct.data(), n);
+  chosen.reorder(direct.data(), n);
   chosen.realPost(direct.data(), n, twiddles.Table(log2));
   chosen.magnitude(direct.data(), directOutput.data(), n);
   chosen.exchange(directOutput.data(), directOutput.data() + n / 2, n / 2);

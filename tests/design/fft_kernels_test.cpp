@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cctype>
 #include <cmath>
+#include <functional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "design/fft_operations.h"
@@ -20,6 +23,14 @@
 #endif
 
 namespace tapsmith {
+
+#if defined(__x86_64__) || defined(__i386__)
+// The variants whose kernels run in the lane layout, built with the register
+// blocks instead (fft_block_layout_*.cpp).
+const FftOperations& FftAvxBlockOperations();
+const FftOperations& FftAvx2BlockOperations();
+#endif
+
 namespace {
 
 using fft_test::RandomSignal;
@@ -27,12 +38,12 @@ using fft_test::ReferenceDft;
 using fft_test::RelativeError;
 using fft_test::RoundingBound;
 
-// Kernel + reordering of one variant on a copy of `input`.
+// Kernel + reordering of one variant on a copy of `input` (natural order).
 std::vector<float> Transform(const FftOperations& ops, const std::vector<float>& input, uint32_t log2,
-                             const FftTwiddleSet& twiddles, bool reorder = true) {
+                             const FftTwiddleSet& twiddles) {
   std::vector<float> data = input;
   ops.kernels[log2 - kFftMinLog2](data.data(), twiddles.Tables());
-  if (reorder) ops.bitReverse(data.data(), 1u << log2);
+  ops.reorder(data.data(), 1u << log2);
   return data;
 }
 
@@ -187,15 +198,45 @@ TEST(FftVariants, KernelsMatchPlainOnLargestSizes) {
     FftTwiddleSet twiddles;
     ASSERT_TRUE(twiddles.Acquire(log2));
     const std::vector<float> input = RandomSignal(2u << log2, 100 + log2);
-    const std::vector<float> expected = Transform(FftPlainOperations(), input, log2, twiddles, false);
+    const std::vector<float> expected = Transform(FftPlainOperations(), input, log2, twiddles);
     for (uint32_t level = 1; level < kIsaLevelCount; ++level) {
       const FftOperations* ops = GetFftOperations(static_cast<IsaLevel>(level));
       if (!ops) continue;
-      EXPECT_LT(RelativeError(Transform(*ops, input, log2, twiddles, false), expected), RoundingBound(log2))
+      EXPECT_LT(RelativeError(Transform(*ops, input, log2, twiddles), expected), RoundingBound(log2))
           << ops->name << " n=" << (1u << log2);
     }
   }
 }
+
+#if defined(__x86_64__) || defined(__i386__)
+// The lane layout changes where values live between the steps, never the
+// arithmetic: every size gives exactly the bits of the register-block layout
+// followed by the bit reversal (compared as bit patterns, so that the sign of
+// a zero counts too).
+TEST(FftLaneLayout, GivesTheBitsOfTheRegisterBlockLayout) {
+  const std::pair<IsaLevel, const FftOperations*> variants[] = {{IsaLevel::kAvx, &FftAvxBlockOperations()},
+                                                                {IsaLevel::kAvx2, &FftAvx2BlockOperations()}};
+  bool ran = false;
+  for (const auto& [level, blocks] : variants) {
+    const FftOperations* lanes = GetFftOperations(level);
+    if (!lanes) continue;
+    ran = true;
+    for (uint32_t log2 = kFftMinLog2; log2 <= 22; ++log2) {
+      FftTwiddleSet twiddles;
+      ASSERT_TRUE(twiddles.Acquire(log2));
+      const std::vector<float> input = RandomSignal(2u << log2, 300 + log2);
+      const std::vector<float> expected = Transform(*blocks, input, log2, twiddles);
+      const std::vector<float> actual = Transform(*lanes, input, log2, twiddles);
+      const auto differs = [](float a, float b) { return std::bit_cast<uint32_t>(a) != std::bit_cast<uint32_t>(b); };
+      const auto first = std::mismatch(actual.begin(), actual.end(), expected.begin(), std::not_fn(differs));
+      ASSERT_TRUE(first.first == actual.end())
+          << lanes->name << " n=" << (1u << log2) << " first difference at float " << (first.first - actual.begin())
+          << ": " << *first.first << " instead of " << *first.second;
+    }
+  }
+  if (!ran) GTEST_SKIP() << "the processor runs neither AVX nor AVX2+FMA";
+}
+#endif
 
 // Every vector variant against the plain one.
 class FftVariantTest : public testing::TestWithParam<IsaLevel> {
@@ -213,8 +254,8 @@ TEST_P(FftVariantTest, KernelsMatchPlainOnEverySizeUpTo2To20) {
     FftTwiddleSet twiddles;
     ASSERT_TRUE(twiddles.Acquire(log2));
     const std::vector<float> input = RandomSignal(2u << log2, 100 + log2);
-    const std::vector<float> expected = Transform(plain_, input, log2, twiddles, false);
-    const std::vector<float> actual = Transform(*ops_, input, log2, twiddles, false);
+    const std::vector<float> expected = Transform(plain_, input, log2, twiddles);
+    const std::vector<float> actual = Transform(*ops_, input, log2, twiddles);
     EXPECT_LT(RelativeError(actual, expected), RoundingBound(log2)) << ops_->name << " n=" << (1u << log2);
   }
 }
