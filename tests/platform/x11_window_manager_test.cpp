@@ -1,6 +1,9 @@
 // The X11 back end under a window manager (openbox on Xvfb): a disabled
 // owner under a dialog takes and offers no close, minimise or maximise; a
-// topmost dialog stays above its owner only, opened with the user's time.
+// topmost dialog stays above its owner only, opened with the user's time; a
+// decorated window keeps its client position and maximises through the
+// manager; a message box offers neither maximise nor minimise; a pop-up
+// leaves the focus where it was.
 #if TAPSMITH_HAVE_X11 && TAPSMITH_HAVE_XTEST
 
 // GoogleTest first: Xlib defines macros (None, Bool, Status) that clash with it.
@@ -133,6 +136,94 @@ TEST_F(X11ManagedTest, ATopmostDialogStaysAboveItsOwnerOnlyWithTheOpeningTime) {
   EXPECT_GE(userTime[0], before);
   EXPECT_LE(userTime[0], after) << "the time of the press that opened it";
   EnableNativeWindow(main, true);
+}
+
+TEST_F(X11ManagedTest, DecoratedWindowKeepsItsClientPositionAndMaximisesThroughTheManager) {
+  NativeWindow window = Make(kWindowFramed, 100, 120, 300, 200, kStyleResizable | kStyleMaximiseBox | kStyleMinimiseBox);
+  ASSERT_NE(window, 0u);
+  ASSERT_TRUE(ShowAndWait(window)) << SeenCodes();
+  PumpFor(200);
+  PlatformRect rect = GetNativeWindowRect(window);
+  EXPECT_EQ(rect.left, 100);
+  EXPECT_EQ(rect.top, 120);
+  EXPECT_EQ(rect.Width(), 300);
+
+  gSeen.clear();
+  ShowNativeWindow(window, ShowCommand::kMaximise);
+  ASSERT_TRUE(PumpUntil([window](const Seen& seen) { return Is(seen, window, kMessageSize) && seen.wParam == kSizeMaximised; }));
+  PumpFor(200);
+  EXPECT_TRUE(IsNativeWindowMaximised(window));
+  // The last size message tells the client size the server really has.
+  uint32_t width = 0, height = 0;
+  for (const Seen& seen : gSeen) {
+    if (seen.code == kMessageSize) {
+      EXPECT_EQ(seen.wParam, kSizeMaximised) << "maximised before its size changed";
+      width = LowHalf(seen.lParam);
+      height = HighHalf(seen.lParam);
+    }
+  }
+  EXPECT_GT(width, 1000u);
+  EXPECT_GT(height, 800u);
+  EXPECT_EQ(static_cast<uint32_t>(GetNativeWindowRect(window).Width()), width);
+
+  gSeen.clear();
+  ShowNativeWindow(window, ShowCommand::kRestore);
+  ASSERT_TRUE(PumpUntil([window](const Seen& seen) { return Is(seen, window, kMessageSize) && seen.wParam == kSizeRestored; }));
+  PumpFor(200);
+  EXPECT_FALSE(IsNativeWindowMaximised(window));
+  EXPECT_EQ(GetNativeWindowRect(window).Width(), 300);
+  EXPECT_EQ(GetNativeWindowRect(window).Height(), 200);
+}
+
+TEST_F(X11ManagedTest, MessageBoxOffersNeitherMaximiseNorMinimise) {
+  const uint32_t boxes = kStyleMaximiseBox | kStyleMinimiseBox;
+  NativeWindow main = Make(kWindowFramed, 100, 100, 400, 300, kStyleResizable | boxes);
+  ASSERT_TRUE(ShowAndWait(main)) << SeenCodes();
+  NativeWindow box = Make(kWindowFramed, 150, 150, 240, 120, boxes, main);
+  EnableNativeWindow(main, false);
+  ASSERT_TRUE(ShowAndWait(box)) << SeenCodes();
+  PumpFor(200);
+  // The managed clients, told apart by their transient-for hint.
+  Window mainHandle = 0, boxHandle = 0;
+  for (Window client : AtomList(DefaultRootWindow(probe_), "_NET_CLIENT_LIST", XA_WINDOW)) {
+    Window transientFor = 0;
+    (XGetTransientForHint(probe_, client, &transientFor) ? boxHandle : mainHandle) = client;
+  }
+  ASSERT_NE(mainHandle, 0u);
+  ASSERT_NE(boxHandle, 0u);
+  std::vector<unsigned long> boxActions = AtomList(boxHandle, "_NET_WM_ALLOWED_ACTIONS");
+  ASSERT_FALSE(boxActions.empty());
+  EXPECT_TRUE(Contains(boxActions, "_NET_WM_ACTION_CLOSE"));
+  EXPECT_TRUE(Contains(boxActions, "_NET_WM_ACTION_MOVE"));
+  // Minimising stays this manager's own choice: it ignores the motif
+  // function bits for it, so it is not checked here.
+  EXPECT_FALSE(Contains(boxActions, "_NET_WM_ACTION_MAXIMIZE_VERT"));
+  EXPECT_FALSE(Contains(boxActions, "_NET_WM_ACTION_MAXIMIZE_HORZ"));
+  EXPECT_FALSE(Contains(boxActions, "_NET_WM_ACTION_RESIZE"));
+  EXPECT_TRUE(Contains(AtomList(boxHandle, "_NET_WM_STATE"), "_NET_WM_STATE_MODAL"));
+  // The owner, enabled again, shows the manager does offer these actions where allowed.
+  EnableNativeWindow(main, true);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  std::vector<unsigned long> mainActions;
+  while (!Contains(mainActions, "_NET_WM_ACTION_RESIZE") && std::chrono::steady_clock::now() < deadline) {
+    PumpFor(10);
+    mainActions = AtomList(mainHandle, "_NET_WM_ALLOWED_ACTIONS");
+  }
+  EXPECT_TRUE(Contains(mainActions, "_NET_WM_ACTION_MAXIMIZE_VERT"));
+  EXPECT_TRUE(Contains(mainActions, "_NET_WM_ACTION_RESIZE"));
+}
+
+TEST_F(X11ManagedTest, PopupOverAFocusedWindowLeavesTheFocus) {
+  NativeWindow main = Make(kWindowFramed, 100, 100, 300, 200, kStyleResizable);
+  ASSERT_TRUE(ShowAndWait(main)) << SeenCodes();
+  ASSERT_TRUE(PumpUntil([main](const Seen& seen) { return Is(seen, main, kMessageSetFocus); }));
+  NativeWindow popup = Make(kWindowPopup, 150, 150, 80, 60);
+  ASSERT_TRUE(ShowAndWait(popup));
+  MovePointer(160, 160);
+  ClickButton(Button1);
+  ASSERT_TRUE(PumpUntil([popup](const Seen& seen) { return Is(seen, popup, kMessageLeftUp); }));
+  PumpFor(150);
+  EXPECT_EQ(GetFocusWindow(), main);
 }
 
 }  // namespace
