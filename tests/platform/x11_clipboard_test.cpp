@@ -1,7 +1,7 @@
-// The X11 back end's clipboard against a private Xvfb server: another
-// program's text in incremental chunks, an owner with no text or no answer,
-// a round trip between two processes, text above the request limit, and a
-// requestor that stalls.
+// The X11 back end's clipboard and PRIMARY selection against a private Xvfb
+// server: another program's text in incremental chunks, an owner with no text
+// or no answer, each selection between two processes apart from the other,
+// text above the request limit, and a requestor that stalls.
 #if TAPSMITH_HAVE_X11 && TAPSMITH_HAVE_XTEST
 
 // GoogleTest first: Xlib defines macros (None, Bool, Status) that clash with it.
@@ -9,8 +9,10 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/platform.h"
 #include "platform/x11/x11_back_end.h"
@@ -136,35 +138,42 @@ TEST_F(X11ClipboardTest, ClipboardOfAnotherProgram) {
   }
 }
 
-// The clipboard between two processes: the child owns it first, then the parent.
-TEST(X11Clipboard, RoundTripBetweenTwoProcesses) {
+// The text functions of one selection, and the reader of the other one,
+// which nobody owns during the exchange.
+struct SelectionCalls {
+  bool (*offer)(std::u16string_view);
+  ClipboardResult (*read)(ZoneVector<char16_t>&);
+  ClipboardResult (*readOther)(ZoneVector<char16_t>&);
+};
+
+std::u16string ReadSelection(ClipboardResult (*reader)(ZoneVector<char16_t>&), ClipboardResult& result) {
+  ZoneVector<char16_t> text;
+  result = reader(text);
+  return std::u16string(text.begin(), text.end());
+}
+
+// Two programs on a private server take turns with one selection: the child
+// offers a text and the parent reads it (the other selection stays unowned),
+// then the parent offers one and serves it while the child reads it.
+void CheckSelectionBetweenTwoProcesses(const SelectionCalls& calls, const std::u16string& childText,
+                                       const std::u16string& parentText) {
   if (!testing::ProgramInstalled("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
   testing::X11TestServer server(false);
   if (!server.Running()) GTEST_SKIP() << "Xvfb did not start";
   int toChild[2], toParent[2];
   ASSERT_EQ(pipe(toChild), 0);
   ASSERT_EQ(pipe(toParent), 0);
-  const std::u16string childText = u"from the child: 1.5, -2e-3 \u03b1 \U0001F600";
-  const std::u16string parentText = u"from the parent \u00e9\n2nd line";
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     close(toChild[1]);
     close(toParent[0]);
-    if (!InitialisePlatform(PlatformKind::kX11) || !SetClipboardText(childText)) _exit(2);
+    if (!InitialisePlatform(PlatformKind::kX11) || !calls.offer(childText)) _exit(2);
     char c = 'r';
     if (write(toParent[1], &c, 1) != 1) _exit(3);
-    // Answer requests until the parent says it has read.
-    for (;;) {
-      Message message;
-      GetMessageTimeout(message, 20);
-      pollfd descriptor{toChild[0], POLLIN, 0};
-      if (poll(&descriptor, 1, 0) > 0) break;
-    }
-    if (read(toChild[0], &c, 1) != 1) _exit(4);
-    ZoneVector<char16_t> text;
-    ClipboardResult result = GetClipboardText(text);
-    std::u16string got(text.begin(), text.end());
+    if (PumpUntilByte(toChild[0], 10000) != 'd') _exit(4);
+    ClipboardResult result;
+    std::u16string got = ReadSelection(calls.read, result);
     c = result == ClipboardResult::kOk && got == parentText ? 'y' : 'n';
     if (write(toParent[1], &c, 1) != 1) _exit(5);
     ShutdownPlatform();
@@ -178,25 +187,16 @@ TEST(X11Clipboard, RoundTripBetweenTwoProcesses) {
   ASSERT_EQ(read(toParent[0], &c, 1), 1);
   ASSERT_EQ(c, 'r');
   ASSERT_TRUE(InitialisePlatform(PlatformKind::kX11));
-  ZoneVector<char16_t> text;
-  EXPECT_EQ(GetClipboardText(text), ClipboardResult::kOk);
-  EXPECT_EQ(std::u16string(text.begin(), text.end()), childText);
-  ASSERT_TRUE(SetClipboardText(parentText));
+  ClipboardResult result;
+  EXPECT_EQ(ReadSelection(calls.read, result), childText);
+  EXPECT_EQ(result, ClipboardResult::kOk);
+  ReadSelection(calls.readOther, result);
+  EXPECT_EQ(result, ClipboardResult::kNoText) << "nobody owns the other selection";
+  ASSERT_TRUE(calls.offer(parentText));
   c = 'd';
   ASSERT_EQ(write(toChild[1], &c, 1), 1);
-  // Serve the child's request while waiting for its verdict.
-  c = 0;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (std::chrono::steady_clock::now() < deadline) {
-    Message message;
-    GetMessageTimeout(message, 20);
-    pollfd verdict{toParent[0], POLLIN, 0};
-    if (poll(&verdict, 1, 0) > 0) {
-      ASSERT_EQ(read(toParent[0], &c, 1), 1);
-      break;
-    }
-  }
-  EXPECT_EQ(c, 'y') << "the child read the parent's text";
+  EXPECT_EQ(PumpUntilByte(toParent[0], 10000), 'y') << "the child read the parent's text";
+  EXPECT_EQ(ReadSelection(calls.read, result), parentText) << "ours, answered without the server";
   int status = 0;
   waitpid(child, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
@@ -205,6 +205,18 @@ TEST(X11Clipboard, RoundTripBetweenTwoProcesses) {
   close(toParent[0]);
 }
 
+TEST(X11Clipboard, RoundTripBetweenTwoProcesses) {
+  CheckSelectionBetweenTwoProcesses({SetClipboardText, GetClipboardText, GetPrimarySelectionText},
+                                    u"from the child: 1.5, -2e-3 \u03b1 \U0001F600",
+                                    u"from the parent \u00e9\n2nd line");
+}
+
+// PRIMARY (what middle-click pastes) is exchanged the same way, apart from
+// the clipboard.
+TEST(X11Primary, OfferedAndReadBetweenTwoProgramsApartFromTheClipboard) {
+  CheckSelectionBetweenTwoProcesses({SetPrimarySelectionText, GetPrimarySelectionText, GetClipboardText},
+                                    u"selected in the child \u03b1", u"4.700");
+}
 
 // A requestor that asks for the text, sees the transfer announced as
 // incremental, and goes away without reading a chunk.

@@ -67,7 +67,8 @@ inline std::string SeenCodes() {
 
 inline bool Is(const Seen& seen, NativeWindow window, uint32_t code) { return seen.window == window && seen.code == code; }
 
-
+// Pumps messages (serving our selections, among others) until a byte arrives
+// on `fd`; that byte, or 0 on time-out.
 inline char PumpUntilByte(int fd, int milliseconds) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
   while (std::chrono::steady_clock::now() < deadline) {
