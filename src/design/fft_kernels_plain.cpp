@@ -32,12 +32,7 @@ void BitReverse(float* data, uint32_t count) {
       std::swap(data[2 * i], data[2 * reversed]);
       std::swap(data[2 * i + 1], data[2 * reversed + 1]);
     }
-    uint32_t bit = count >> 1;
-    while (bit && (reversed & bit)) {
-      reversed ^= bit;
-      bit >>= 1;
-    }
-    reversed |= bit;
+    AdvanceReversed(reversed, count);
   }
 }
 

@@ -20,6 +20,18 @@ inline constexpr uint32_t kFftMinLog2 = 3;
 inline constexpr uint32_t kFftMaxLog2 = 25;
 inline constexpr uint32_t kFftKernelCount = kFftMaxLog2 - kFftMinLog2 + 1;
 
+// Steps `reversed` from rev(i) to rev(i + 1), the bits of an index below
+// `count` (a power of two) reversed: an increment whose carry runs from the
+// top bit down.
+constexpr void AdvanceReversed(uint32_t& reversed, uint32_t count) {
+  uint32_t bit = count >> 1;
+  while (bit && (reversed & bit)) {
+    reversed ^= bit;
+    bit >>= 1;
+  }
+  reversed |= bit;
+}
+
 // The twiddle tables a transform reads, indexed by k = 3 ... 25 (entries below
 // 3 are unused): `table` as the registry defines them (fft_twiddles.h) and
 // `stage`, the same twiddles laid out for the vector kernels' radix-4 steps

@@ -320,12 +320,7 @@ struct Fft {
         }
         StoreBlock(x, stride, reversed, a);
       }
-      uint32_t bit = rows >> 1;
-      while (bit && (reversed & bit)) {
-        reversed ^= bit;
-        bit >>= 1;
-      }
-      reversed |= bit;
+      AdvanceReversed(reversed, rows);
     }
   }
 };

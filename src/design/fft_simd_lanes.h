@@ -156,12 +156,7 @@ struct FftLanes {
 #pragma GCC unroll 4
         for (uint32_t k = 0; k < 4; ++k) V::Store(x + ReverseSmall(k, 4) * runFloats + reversed * kFloats, a[k]);
       }
-      uint32_t bit = groups >> 1;
-      while (bit && (reversed & bit)) {
-        reversed ^= bit;
-        bit >>= 1;
-      }
-      reversed |= bit;
+      AdvanceReversed(reversed, groups);
     }
   }
 

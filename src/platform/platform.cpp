@@ -157,24 +157,13 @@ void NoteHandedOut(const Message& message) {
     case kMessageKeyUp:
       if (message.wParam < kVirtualKeyCount) keys[message.wParam] = message.code == kMessageKeyDown;
       break;
-    case kMessageMouseMove:
-    case kMessageLeftDown:
-    case kMessageLeftUp:
-    case kMessageLeftDoubleClick:
-    case kMessageRightDown:
-    case kMessageRightUp:
-    case kMessageRightDoubleClick:
-    case kMessageMiddleDown:
-    case kMessageMiddleUp:
-    case kMessageMiddleDoubleClick:
-    case kMessageMouseWheel:
+    default:
+      if (!IsPointerMessage(message.code)) break;
       keys[kKeyShift] = (message.wParam & kMouseShift) != 0;
       keys[kKeyControl] = (message.wParam & kMouseControl) != 0;
       keys[kKeyLeftButton] = (message.wParam & kMouseLeft) != 0;
       keys[kKeyRightButton] = (message.wParam & kMouseRight) != 0;
       keys[kKeyMiddleButton] = (message.wParam & kMouseMiddle) != 0;
-      break;
-    default:
       break;
   }
 }

@@ -114,6 +114,10 @@ enum MessageCode : uint32_t {
   kMessageFirstPrivate = 0x8000,    // codes from here on are the program's own (posted) messages
 };
 
+// Pointer messages: motion, the buttons and the wheel. Their wParam holds
+// the MouseKeys and their lParam a point.
+constexpr bool IsPointerMessage(uint32_t code) { return code >= kMessageMouseMove && code <= kMessageMouseWheel; }
+
 enum SizeKind : uint32_t {
   kSizeRestored = 0,
   kSizeMinimised = 1,

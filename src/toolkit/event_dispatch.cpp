@@ -31,20 +31,9 @@ intptr_t LogicalParameter(uint32_t code, uintptr_t wParam, intptr_t lParam) {
       if (wParam == kSizeMinimised) return lParam;
       return PackPoint(EdgeToLogical(static_cast<int32_t>(LowHalf(value))),
                        EdgeToLogical(static_cast<int32_t>(HighHalf(value))));
-    case kMessageMouseMove:
-    case kMessageMouseWheel:
-    case kMessageLeftDown:
-    case kMessageLeftUp:
-    case kMessageLeftDoubleClick:
-    case kMessageRightDown:
-    case kMessageRightUp:
-    case kMessageRightDoubleClick:
-    case kMessageMiddleDown:
-    case kMessageMiddleUp:
-    case kMessageMiddleDoubleClick:
-      return PackPoint(PixelToLogical(SignedLowHalf(value)), PixelToLogical(SignedHighHalf(value)));
     default:
-      return lParam;
+      if (!IsPointerMessage(code)) return lParam;
+      return PackPoint(PixelToLogical(SignedLowHalf(value)), PixelToLogical(SignedHighHalf(value)));
   }
 }
 
